@@ -1,0 +1,310 @@
+#include "base/file_io.h"
+
+#include "base/exceptions.h"
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#ifdef _WIN32
+#  include <io.h>
+#  include <windows.h>
+#else
+#  include <unistd.h>
+#endif
+
+namespace qv {
+
+namespace {
+
+constexpr std::size_t kBufferSize = 64 * 1024;
+
+FaultInjector& Injector()
+{
+    static FaultInjector injector;
+    return injector;
+}
+
+// Returns the errno an injected fault asks for, or 0.
+int Injected(FileOp op)
+{
+    const auto& injector = Injector();
+    return injector ? injector(op) : 0;
+}
+
+#ifdef _WIN32
+constexpr int kBinary = _O_BINARY;
+int SysOpen(const char* p, int flags, int mode) { return ::_open(p, flags | kBinary, mode); }
+long SysWrite(int fd, const char* d, std::size_t n) { return ::_write(fd, d, static_cast<unsigned>(n)); }
+long SysRead(int fd, char* d, std::size_t n) { return ::_read(fd, d, static_cast<unsigned>(n)); }
+int SysClose(int fd) { return ::_close(fd); }
+int SysSync(int fd) { return ::_commit(fd); }
+int SysUnlink(const char* p) { return ::_unlink(p); }
+int SysRename(const char* from, const char* to)
+{
+    if (::MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return 0;
+    errno = EACCES;
+    const DWORD err = ::GetLastError();
+    if (err == ERROR_DISK_FULL || err == ERROR_HANDLE_DISK_FULL)
+        errno = ENOSPC;
+    return -1;
+}
+bool ReadOnlyFile(const struct _stat64& st) { return (st.st_mode & _S_IWRITE) == 0; }
+using StatBuf = struct _stat64;
+int SysStat(const char* p, StatBuf* st) { return ::_stat64(p, st); }
+int SysFstat(int fd, StatBuf* st) { return ::_fstat64(fd, st); }
+int SysChmod(int, int) { return 0; }
+#else
+int SysOpen(const char* p, int flags, int mode) { return ::open(p, flags | O_CLOEXEC, mode); }
+long SysWrite(int fd, const char* d, std::size_t n) { return ::write(fd, d, n); }
+long SysRead(int fd, char* d, std::size_t n) { return ::read(fd, d, n); }
+int SysClose(int fd) { return ::close(fd); }
+int SysSync(int fd) { return ::fsync(fd); }
+int SysUnlink(const char* p) { return ::unlink(p); }
+int SysRename(const char* from, const char* to) { return ::rename(from, to); }
+using StatBuf = struct stat;
+// A file without any write permission bit counts as read-only even for root,
+// the way a read-only attribute does on Windows.
+bool ReadOnlyFile(const StatBuf& st) { return (st.st_mode & 0222) == 0; }
+int SysStat(const char* p, StatBuf* st) { return ::stat(p, st); }
+int SysFstat(int fd, StatBuf* st) { return ::fstat(fd, st); }
+int SysChmod(int fd, int mode) { return ::fchmod(fd, static_cast<mode_t>(mode)); }
+#endif
+
+bool IsDirectory(const StatBuf& st)
+{
+#ifdef _WIN32
+    return (st.st_mode & _S_IFDIR) != 0;
+#else
+    return S_ISDIR(st.st_mode);
+#endif
+}
+
+std::string UniqueSuffix()
+{
+    static std::atomic<unsigned> counter{0};
+    const auto ticks = static_cast<unsigned long long>(
+        std::chrono::steady_clock::now().time_since_epoch().count());
+    return ".qvtmp-" + std::to_string(ticks % 1000000007ULL) + "-" + std::to_string(counter++);
+}
+
+}  // namespace
+
+void SetFaultInjector(FaultInjector injector) { Injector() = std::move(injector); }
+
+int IoCodeFromSystemError(int systemError)
+{
+#ifdef _WIN32
+    switch (systemError) {
+    case ERROR_FILE_NOT_FOUND: return 2;
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME: return 3;
+    case ERROR_TOO_MANY_OPEN_FILES: return 4;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_WRITE_PROTECT: return 5;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return 101;
+    default: break;
+    }
+#endif
+    // errno values (also what the C runtime gives on Windows).
+    switch (systemError) {
+    case ENOENT: return 2;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case EINVAL: return 3;
+    case EMFILE:
+    case ENFILE: return 4;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+#ifdef ETXTBSY
+    case ETXTBSY:
+#endif
+        return 5;
+    case ENOSPC:
+#ifdef EDQUOT
+    case EDQUOT:
+#endif
+    case EFBIG: return 101;
+    default: break;
+    }
+    // Anything else: a device or medium error. Number it as Windows numbers a
+    // device I/O error, so no errno value is mistaken for one of the codes above.
+    if (systemError == EIO || systemError == 3 || systemError == 4 || systemError == 5 ||
+        systemError == 100 || systemError == 101 || systemError == 106)
+        return 1117;
+    return systemError;
+}
+
+AtomicFileWriter::AtomicFileWriter(std::string path) : path_(std::move(path))
+{
+    const auto createError = [this] {
+        return EFCreateError(FormatMessage("Cannot create file %s", path_));
+    };
+    if (path_.empty())
+        throw createError();
+
+    StatBuf st{};
+    if (SysStat(path_.c_str(), &st) == 0) {
+        if (IsDirectory(st) || ReadOnlyFile(st))
+            throw createError();
+        keepMode_ = static_cast<int>(st.st_mode & 07777);
+    }
+
+    if (Injected(FileOp::CreateTemp) != 0)
+        throw createError();
+    for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+        tempPath_ = path_ + UniqueSuffix();
+        fd_ = SysOpen(tempPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+        if (fd_ < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd_ < 0) {
+        tempPath_.clear();
+        throw createError();
+    }
+    buffer_.reserve(kBufferSize);
+}
+
+AtomicFileWriter::~AtomicFileWriter()
+{
+    if (!committed_)
+        Discard();
+}
+
+void AtomicFileWriter::Discard() noexcept
+{
+    if (fd_ >= 0) {
+        SysClose(fd_);
+        fd_ = -1;
+    }
+    if (!tempPath_.empty()) {
+        SysUnlink(tempPath_.c_str());
+        tempPath_.clear();
+    }
+}
+
+void AtomicFileWriter::Fail(int systemError)
+{
+    Discard();
+    throw EInOutError(IoCodeFromSystemError(systemError));
+}
+
+void AtomicFileWriter::Write(std::string_view bytes)
+{
+    if (buffer_.size() + bytes.size() > kBufferSize) {
+        FlushBuffer();
+        if (bytes.size() >= kBufferSize) {
+            // Large pieces go straight out rather than through the buffer.
+            buffer_.assign(bytes);
+            FlushBuffer();
+            return;
+        }
+    }
+    buffer_.append(bytes);
+}
+
+void AtomicFileWriter::FlushBuffer()
+{
+    if (fd_ < 0)
+        Fail(EBADF);
+    std::size_t done = 0;
+    while (done < buffer_.size()) {
+        if (const int err = Injected(FileOp::Write))
+            Fail(err);
+        const long n = SysWrite(fd_, buffer_.data() + done, buffer_.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            Fail(errno);
+        }
+        if (n == 0)
+            Fail(ENOSPC);
+        done += static_cast<std::size_t>(n);
+    }
+    buffer_.clear();
+}
+
+void AtomicFileWriter::Commit()
+{
+    FlushBuffer();
+    if (const int err = Injected(FileOp::Sync))
+        Fail(err);
+    if (SysSync(fd_) != 0)
+        Fail(errno);
+    if (keepMode_ >= 0) {
+        if (const int err = Injected(FileOp::Chmod))
+            Fail(err);
+        if (SysChmod(fd_, keepMode_) != 0)
+            Fail(errno);
+    }
+    {
+        const int err = Injected(FileOp::Close);
+        const int fd = fd_;
+        fd_ = -1;
+        if (SysClose(fd) != 0 || err != 0)
+            Fail(err != 0 ? err : errno);
+    }
+    if (const int err = Injected(FileOp::Rename))
+        Fail(err);
+    if (SysRename(tempPath_.c_str(), path_.c_str()) != 0)
+        Fail(errno);
+    tempPath_.clear();
+    committed_ = true;
+}
+
+std::string ReadWholeFile(const std::string& path)
+{
+    const auto openError = [&path] {
+        return EFOpenError(FormatMessage("Cannot open file %s", path));
+    };
+    if (Injected(FileOp::Open) != 0)
+        throw openError();
+    const int fd = path.empty() ? -1 : SysOpen(path.c_str(), O_RDONLY, 0);
+    if (fd < 0)
+        throw openError();
+
+    struct Closer {
+        int fd;
+        ~Closer() { SysClose(fd); }
+    } closer{fd};
+
+    StatBuf st{};
+    if (SysFstat(fd, &st) != 0)
+        throw EInOutError(IoCodeFromSystemError(errno));
+    if (IsDirectory(st))
+        throw openError();
+
+    std::string data;
+    std::size_t size = st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
+    // Read until end of file, not just the size seen above: a file that grows
+    // meanwhile, or a special file with no size, is still read whole.
+    data.resize(size + 1);
+    std::size_t done = 0;
+    for (;;) {
+        if (done == data.size())
+            data.resize(data.size() + data.size() / 2 + 4096);
+        if (const int err = Injected(FileOp::Read))
+            throw EInOutError(IoCodeFromSystemError(err));
+        const long n = SysRead(fd, data.data() + done, data.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throw EInOutError(IoCodeFromSystemError(errno));
+        }
+        if (n == 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    data.resize(done);
+    return data;
+}
+
+}  // namespace qv

@@ -1,0 +1,371 @@
+#include "model/menu_tree.h"
+
+#include "base/exceptions.h"
+
+#include <algorithm>
+#include <memory>
+#include <new>
+
+namespace qv {
+
+namespace {
+
+constexpr const char* kInsertFailed = "Unable to insert an item";
+
+// Makes room for one more child without invalidating anything, so that the
+// insertion that follows cannot fail half-way. Grows geometrically.
+void ReserveOneMore(std::vector<MenuItem*>& children, std::size_t size)
+{
+    if (size == children.capacity())
+        children.reserve(std::max<std::size_t>(4, size * 2));
+}
+
+}  // namespace
+
+template <typename F> void MenuTree::Notify(F&& f)
+{
+    if (bulkDepth_ != 0)
+        return;
+    for (auto* observer : observers_)
+        f(*observer);
+}
+
+MenuTree::MenuTree()
+{
+    refs_.push_back(&selected_);
+    refs_.push_back(&dropTarget_);
+}
+
+MenuTree::~MenuTree()
+{
+    observers_.clear();
+    for (auto* child : root_.children_)
+        FreeSubtree(child);
+}
+
+Item MenuTree::FirstTopLevelItem() const noexcept
+{
+    return root_.children_.empty() ? nullptr : root_.children_.front();
+}
+
+Item MenuTree::NextSiblingItem(Item item) const noexcept
+{
+    const auto& siblings = item->parent_->children_;
+    return item->row_ + 1 < siblings.size() ? siblings[item->row_ + 1] : nullptr;
+}
+
+Item MenuTree::FirstChildItem(Item item) const noexcept
+{
+    return item->children_.empty() ? nullptr : item->children_.front();
+}
+
+Item MenuTree::ParentItem(Item item) const noexcept { return Public(item->parent_); }
+
+std::size_t MenuTree::ItemLevel(Item item) const noexcept
+{
+    std::size_t level = 0;
+    for (auto* p = item->parent_; p != &root_; p = p->parent_)
+        ++level;
+    return level;
+}
+
+Item MenuTree::NextItemInOrder(Item item) const noexcept
+{
+    std::size_t level = 0;
+    return NextItemInOrder(item, level);
+}
+
+Item MenuTree::NextItemInOrder(Item item, std::size_t& level) const noexcept
+{
+    if (!item->children_.empty()) {
+        ++level;
+        return item->children_.front();
+    }
+    for (const MenuItem* node = item; node != &root_; node = node->parent_) {
+        const auto& siblings = node->parent_->children_;
+        if (node->row_ + 1 < siblings.size())
+            return siblings[node->row_ + 1];
+        if (node->parent_ == &root_)
+            break;
+        --level;
+    }
+    return nullptr;
+}
+
+std::size_t MenuTree::ChildCount(Item parent) const noexcept { return Outer(parent)->children_.size(); }
+
+Item MenuTree::ChildAt(Item parent, std::size_t row) const noexcept
+{
+    const auto& children = Outer(parent)->children_;
+    return row < children.size() ? children[row] : nullptr;
+}
+
+bool MenuTree::IsAncestorOf(Item ancestor, Item item) const noexcept
+{
+    if (ancestor == nullptr || item == nullptr)
+        return false;
+    for (auto* p = item->parent_; p != &root_; p = p->parent_)
+        if (p == ancestor)
+            return true;
+    return false;
+}
+
+void MenuTree::Link(MenuItem* parent, std::size_t row, MenuItem* node)
+{
+    auto& children = parent->children_;
+    children.insert(children.begin() + static_cast<std::ptrdiff_t>(row), node);
+    node->parent_ = parent;
+    for (std::size_t i = row; i < children.size(); ++i)
+        children[i]->row_ = i;
+}
+
+void MenuTree::Unlink(MenuItem* node) noexcept
+{
+    auto& children = node->parent_->children_;
+    children.erase(children.begin() + static_cast<std::ptrdiff_t>(node->row_));
+    for (std::size_t i = node->row_; i < children.size(); ++i)
+        children[i]->row_ = i;
+}
+
+Item MenuTree::NewChild(MenuItem* parent, std::size_t row, std::string text)
+{
+    std::unique_ptr<MenuItem> node;
+    try {
+        node.reset(new MenuItem(std::move(text)));
+        ReserveOneMore(parent->children_, parent->children_.size());
+    } catch (const std::bad_alloc&) {
+        throw EOutOfResources(kInsertFailed);
+    }
+    Notify([&](MenuTreeObserver& o) { o.ItemAboutToBeInserted(Public(parent), row); });
+    MenuItem* raw = node.release();
+    Link(parent, row, raw);
+    ++count_;
+    Notify([&](MenuTreeObserver& o) { o.ItemInserted(raw); });
+    return raw;
+}
+
+Item MenuTree::InsertItemBefore(Item reference, std::string text)
+{
+    if (reference == nullptr)
+        return NewChild(&root_, root_.children_.size(), std::move(text));
+    return NewChild(reference->parent_, reference->row_, std::move(text));
+}
+
+Item MenuTree::AppendChildItem(Item parent, std::string text)
+{
+    MenuItem* outer = Outer(parent);
+    return NewChild(outer, outer->children_.size(), std::move(text));
+}
+
+void MenuTree::SetItemText(Item item, std::string text)
+{
+    item->text_ = std::move(text);
+    Notify([&](MenuTreeObserver& o) { o.ItemTextChanged(item); });
+}
+
+void MenuTree::ForgetRefs(MenuItem* node) noexcept
+{
+    for (Item* ref : refs_)
+        if (*ref == node)
+            *ref = nullptr;
+}
+
+void MenuTree::FreeSubtree(MenuItem* node) noexcept
+{
+    std::vector<MenuItem*> pending{node};
+    while (!pending.empty()) {
+        MenuItem* n = pending.back();
+        pending.pop_back();
+        pending.insert(pending.end(), n->children_.begin(), n->children_.end());
+        ForgetRefs(n);
+        delete n;
+        --count_;
+    }
+}
+
+void MenuTree::DeleteItem(Item item)
+{
+    const Item selectedBefore = selected_;
+    Notify([&](MenuTreeObserver& o) { o.ItemAboutToBeRemoved(item); });
+    MenuItem* parent = item->parent_;
+    const std::size_t row = item->row_;
+    Unlink(item);
+    if (parent->children_.empty())
+        parent->expanded_ = false;
+    FreeSubtree(item);
+    Notify([&](MenuTreeObserver& o) { o.ItemRemoved(Public(parent), row); });
+    if (selected_ != selectedBefore)
+        Notify([](MenuTreeObserver& o) { o.SelectionChanged(); });
+}
+
+void MenuTree::ClearItems()
+{
+    const bool hadSelection = selected_ != nullptr;
+    Notify([](MenuTreeObserver& o) { o.TreeAboutToBeReset(); });
+    auto topLevel = std::move(root_.children_);
+    root_.children_.clear();
+    for (auto* child : topLevel)
+        FreeSubtree(child);
+    count_ = 0;
+    Notify([](MenuTreeObserver& o) { o.TreeReset(); });
+    if (hadSelection)
+        Notify([](MenuTreeObserver& o) { o.SelectionChanged(); });
+}
+
+void MenuTree::MoveItemBefore(Item item, Item destination)
+{
+    if (IsAncestorOf(item, destination))
+        return;
+
+    MenuItem* newParent = destination->parent_;
+    const bool inPlace = destination == item || (destination->row_ > 0 && newParent->children_[destination->row_ - 1] == item);
+    if (!inPlace) {
+        if (newParent != item->parent_) {
+            try {
+                ReserveOneMore(newParent->children_, newParent->children_.size());
+            } catch (const std::bad_alloc&) {
+                throw EOutOfResources(kInsertFailed);
+            }
+        }
+        const std::size_t destinationRow = destination->row_;
+        Notify([&](MenuTreeObserver& o) { o.ItemAboutToBeMoved(item, Public(newParent), destinationRow); });
+        MenuItem* oldParent = item->parent_;
+        Unlink(item);
+        if (oldParent->children_.empty())
+            oldParent->expanded_ = false;
+        // The destination has not moved, but its row has when the item stood
+        // before it under the same parent.
+        Link(newParent, destination->row_, item);
+        Notify([&](MenuTreeObserver& o) { o.ItemMoved(item); });
+    }
+    if (destination == item || !inPlace) {
+        SetSubtreeExpanded(item, false);
+        Notify([&](MenuTreeObserver& o) { o.ExpansionChanged(item); });
+    }
+    if (MenuItem* parent = item->parent_; parent != &root_ && !parent->expanded_) {
+        parent->expanded_ = true;
+        Notify([&](MenuTreeObserver& o) { o.ExpansionChanged(parent); });
+    }
+}
+
+void MenuTree::SetExpanded(Item item, bool expanded)
+{
+    if (item->expanded_ == expanded)
+        return;
+    item->expanded_ = expanded;
+    Notify([&](MenuTreeObserver& o) { o.ExpansionChanged(item); });
+}
+
+void MenuTree::SetSubtreeExpanded(MenuItem* start, bool expanded) noexcept
+{
+    // Pre-order over the subtree; leaves keep their flag.
+    MenuItem* node = start;
+    for (;;) {
+        if (!node->children_.empty()) {
+            node->expanded_ = expanded;
+            node = node->children_.front();
+            continue;
+        }
+        while (node != start && node->row_ + 1 >= node->parent_->children_.size())
+            node = node->parent_;
+        if (node == start)
+            return;
+        node = node->parent_->children_[node->row_ + 1];
+    }
+}
+
+void MenuTree::ExpandItemSubtree(Item item)
+{
+    SetSubtreeExpanded(item, true);
+    Notify([&](MenuTreeObserver& o) { o.ExpansionChanged(item); });
+}
+
+void MenuTree::CollapseItemSubtree(Item item)
+{
+    SetSubtreeExpanded(item, false);
+    Notify([&](MenuTreeObserver& o) { o.ExpansionChanged(item); });
+    if (IsAncestorOf(item, selected_)) {
+        selected_ = item;
+        Notify([](MenuTreeObserver& o) { o.SelectionChanged(); });
+    }
+}
+
+void MenuTree::ExpandAllItems()
+{
+    if (root_.children_.empty())
+        return;
+    for (auto* top : root_.children_)
+        SetSubtreeExpanded(top, true);
+    Notify([](MenuTreeObserver& o) { o.ExpansionChanged(nullptr); });
+}
+
+void MenuTree::CollapseAllItems()
+{
+    if (root_.children_.empty())
+        return;
+    for (auto* top : root_.children_)
+        SetSubtreeExpanded(top, false);
+    Notify([](MenuTreeObserver& o) { o.ExpansionChanged(nullptr); });
+    if (selected_ != nullptr && selected_->parent_ != &root_) {
+        MenuItem* top = selected_;
+        while (top->parent_ != &root_)
+            top = top->parent_;
+        selected_ = top;
+        Notify([](MenuTreeObserver& o) { o.SelectionChanged(); });
+    }
+}
+
+void MenuTree::SetSelected(Item item)
+{
+    if (selected_ == item)
+        return;
+    selected_ = item;
+    Notify([](MenuTreeObserver& o) { o.SelectionChanged(); });
+}
+
+void MenuTree::SetDropTarget(Item item)
+{
+    if (dropTarget_ == item)
+        return;
+    dropTarget_ = item;
+    Notify([](MenuTreeObserver& o) { o.DropTargetChanged(); });
+}
+
+void MenuTree::WatchItemRef(Item* ref)
+{
+    if (std::find(refs_.begin(), refs_.end(), ref) == refs_.end())
+        refs_.push_back(ref);
+}
+
+void MenuTree::UnwatchItemRef(Item* ref) noexcept
+{
+    refs_.erase(std::remove(refs_.begin(), refs_.end(), ref), refs_.end());
+}
+
+void MenuTree::AddObserver(MenuTreeObserver* observer)
+{
+    if (std::find(observers_.begin(), observers_.end(), observer) == observers_.end())
+        observers_.push_back(observer);
+}
+
+void MenuTree::RemoveObserver(MenuTreeObserver* observer) noexcept
+{
+    observers_.erase(std::remove(observers_.begin(), observers_.end(), observer), observers_.end());
+}
+
+MenuTree::BulkUpdate::BulkUpdate(MenuTree& tree) : tree_(tree)
+{
+    if (tree_.bulkDepth_ == 0)
+        for (auto* o : tree_.observers_)
+            o->TreeAboutToBeReset();
+    ++tree_.bulkDepth_;
+}
+
+MenuTree::BulkUpdate::~BulkUpdate()
+{
+    if (--tree_.bulkDepth_ == 0)
+        for (auto* o : tree_.observers_)
+            o->TreeReset();
+}
+
+}  // namespace qv

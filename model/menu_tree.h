@@ -1,0 +1,160 @@
+#pragma once
+// The menu tree: the program's one document. An ordered forest of items, each
+// carrying one item text, plus the view state a tree view keeps beside them
+// (expanded flags, selected item, drop target).
+//
+// Items are handed out as stable handles (Item): a handle stays valid and
+// names the same item through text changes and moves, until the item or an
+// item above it is deleted or the tree is cleared. Nothing here recurses over
+// the depth of the tree, so trees of any depth build, walk and free safely.
+
+#include "model/item_text.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qv {
+
+class MenuTree;
+
+class MenuItem {
+public:
+    const std::string& Text() const noexcept { return text_; }
+
+private:
+    friend class MenuTree;
+    MenuItem() = default;
+    explicit MenuItem(std::string text) : text_(std::move(text)) {}
+
+    std::string text_;
+    MenuItem* parent_ = nullptr;  // the tree's hidden root for top-level items
+    std::vector<MenuItem*> children_;
+    std::size_t row_ = 0;  // index in parent_->children_
+    bool expanded_ = false;
+};
+
+// A handle to an item of a tree; nullptr stands for "none".
+using Item = MenuItem*;
+
+// Tells a view what changed, so that it can follow the tree without keeping a
+// copy. "parent" is nullptr for the top level; rows count from 0.
+class MenuTreeObserver {
+public:
+    virtual ~MenuTreeObserver() = default;
+    virtual void ItemAboutToBeInserted(Item /*parent*/, std::size_t /*row*/) {}
+    virtual void ItemInserted(Item /*item*/) {}
+    // The item and everything below it are still in the tree.
+    virtual void ItemAboutToBeRemoved(Item /*item*/) {}
+    virtual void ItemRemoved(Item /*parent*/, std::size_t /*row*/) {}
+    // destinationRow counts in newParent before the item leaves its old place
+    // (the convention of QAbstractItemModel::beginMoveRows).
+    virtual void ItemAboutToBeMoved(Item /*item*/, Item /*newParent*/, std::size_t /*destinationRow*/) {}
+    virtual void ItemMoved(Item /*item*/) {}
+    virtual void ItemTextChanged(Item /*item*/) {}
+    // Expanded flags changed for the item and possibly items below it;
+    // nullptr means anywhere in the tree.
+    virtual void ExpansionChanged(Item /*subtree*/) {}
+    virtual void SelectionChanged() {}
+    virtual void DropTargetChanged() {}
+    // Everything may have changed (ClearItems, or the end of a bulk update).
+    virtual void TreeAboutToBeReset() {}
+    virtual void TreeReset() {}
+};
+
+class MenuTree {
+public:
+    MenuTree();
+    ~MenuTree();
+    MenuTree(const MenuTree&) = delete;
+    MenuTree& operator=(const MenuTree&) = delete;
+
+    // Queries.
+    std::size_t ItemCount() const noexcept { return count_; }
+    Item FirstTopLevelItem() const noexcept;
+    Item NextSiblingItem(Item item) const noexcept;
+    Item FirstChildItem(Item item) const noexcept;
+    Item ParentItem(Item item) const noexcept;
+    bool HasChildItems(Item item) const noexcept { return !item->children_.empty(); }
+    std::size_t ItemLevel(Item item) const noexcept;
+    Item NextItemInOrder(Item item) const noexcept;
+    // The same, keeping *level in step (the level of the item returned).
+    Item NextItemInOrder(Item item, std::size_t& level) const noexcept;
+    const std::string& ItemText(Item item) const noexcept { return item->text_; }
+    bool IsSeparator(Item item) const noexcept { return IsSeparatorText(item->text_); }
+
+    // Row access for item models. parent nullptr is the top level.
+    std::size_t ChildCount(Item parent) const noexcept;
+    Item ChildAt(Item parent, std::size_t row) const noexcept;
+    std::size_t RowOf(Item item) const noexcept { return item->row_; }
+    // True when ancestor lies strictly above item.
+    bool IsAncestorOf(Item ancestor, Item item) const noexcept;
+
+    // Changes. Insertions throw EOutOfResources "Unable to insert an item"
+    // when memory runs out; nothing is added then.
+    // Without a reference the new item becomes the last top-level item.
+    Item InsertItemBefore(Item reference, std::string text);
+    Item AppendChildItem(Item parent, std::string text);
+    void SetItemText(Item item, std::string text);
+    void DeleteItem(Item item);
+    void ClearItems();
+    void MoveItemBefore(Item item, Item destination);
+
+    // View state.
+    bool IsExpanded(Item item) const noexcept { return item->expanded_; }
+    void SetExpanded(Item item, bool expanded);  // the user's own click
+    void ExpandItemSubtree(Item item);
+    void CollapseItemSubtree(Item item);
+    void ExpandAllItems();
+    void CollapseAllItems();
+
+    // The selected item. Deleting it leaves no item selected; collapsing an
+    // item above it selects that collapsed item instead.
+    Item Selected() const noexcept { return selected_; }
+    void SetSelected(Item item);
+    Item DropTarget() const noexcept { return dropTarget_; }
+    void SetDropTarget(Item item);
+
+    // A caller's reference to an item that the tree sets to nullptr the moment
+    // that item leaves the tree, whatever removes it.
+    void WatchItemRef(Item* ref);
+    void UnwatchItemRef(Item* ref) noexcept;
+
+    void AddObserver(MenuTreeObserver* observer);
+    void RemoveObserver(MenuTreeObserver* observer) noexcept;
+
+    // While a BulkUpdate lives, observers hear nothing but one reset around
+    // the whole update (loading a file into a shown tree, for instance).
+    class BulkUpdate {
+    public:
+        explicit BulkUpdate(MenuTree& tree);
+        ~BulkUpdate();
+        BulkUpdate(const BulkUpdate&) = delete;
+        BulkUpdate& operator=(const BulkUpdate&) = delete;
+
+    private:
+        MenuTree& tree_;
+    };
+
+private:
+    MenuItem* Outer(Item parent) const noexcept { return parent ? parent : const_cast<MenuItem*>(&root_); }
+    Item Public(MenuItem* node) const noexcept { return node == &root_ ? nullptr : node; }
+    Item NewChild(MenuItem* parent, std::size_t row, std::string text);
+    void Unlink(MenuItem* node) noexcept;
+    void Link(MenuItem* parent, std::size_t row, MenuItem* node);
+    void SetSubtreeExpanded(MenuItem* node, bool expanded) noexcept;
+    void FreeSubtree(MenuItem* node) noexcept;
+    void ForgetRefs(MenuItem* node) noexcept;
+    template <typename F> void Notify(F&& f);
+
+    MenuItem root_;
+    std::size_t count_ = 0;
+    Item selected_ = nullptr;
+    Item dropTarget_ = nullptr;
+    std::vector<Item*> refs_;
+    std::vector<MenuTreeObserver*> observers_;
+    int bulkDepth_ = 0;
+};
+
+}  // namespace qv

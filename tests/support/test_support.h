@@ -1,0 +1,30 @@
+#pragma once
+// Helpers shared by the tests: a private temporary folder per test, and
+// whole-file reads and writes.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace qv::test {
+
+// A fresh folder under the system's temporary folder, removed on destruction.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& Path() const { return path_; }
+    std::string File(std::string_view name) const { return (path_ / name).string(); }
+    // Names of the entries in the folder, sorted, for "nothing left behind".
+    std::string Listing() const;
+
+private:
+    std::filesystem::path path_;
+};
+
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, std::string_view bytes);
+
+}  // namespace qv::test
