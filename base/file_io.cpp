@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <filesystem>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -74,6 +75,15 @@ int SysStat(const char* p, StatBuf* st) { return ::stat(p, st); }
 int SysFstat(int fd, StatBuf* st) { return ::fstat(fd, st); }
 int SysChmod(int fd, int mode) { return ::fchmod(fd, static_cast<mode_t>(mode)); }
 #endif
+
+bool IsRegular(const StatBuf& st)
+{
+#ifdef _WIN32
+    return (st.st_mode & _S_IFREG) != 0;
+#else
+    return S_ISREG(st.st_mode);
+#endif
+}
 
 bool IsDirectory(const StatBuf& st)
 {
@@ -145,18 +155,42 @@ int IoCodeFromSystemError(int systemError)
 
 AtomicFileWriter::AtomicFileWriter(std::string path) : path_(std::move(path))
 {
-    const auto createError = [this] {
-        return EFCreateError(FormatMessage("Cannot create file %s", path_));
+    const auto createError = [asPassed = path_] {
+        return EFCreateError(FormatMessage("Cannot create file %s", asPassed));
     };
     if (path_.empty())
         throw createError();
 
+    // Replace the file a link points to, not the link itself.
+    std::string target = path_;
+    {
+        std::error_code ec;
+        if (std::filesystem::is_symlink(path_, ec)) {
+            auto resolved = std::filesystem::weakly_canonical(path_, ec);
+            if (!ec)
+                target = resolved.string();
+        }
+    }
+
     StatBuf st{};
-    if (SysStat(path_.c_str(), &st) == 0) {
+    if (SysStat(target.c_str(), &st) == 0) {
         if (IsDirectory(st) || ReadOnlyFile(st))
             throw createError();
+        if (!IsRegular(st)) {
+            // A device or pipe (/dev/stdout, a FIFO) cannot be replaced by
+            // renaming; it is written to directly.
+            if (Injected(FileOp::CreateTemp) != 0)
+                throw createError();
+            fd_ = SysOpen(target.c_str(), O_WRONLY, 0);
+            if (fd_ < 0)
+                throw createError();
+            direct_ = true;
+            buffer_.reserve(kBufferSize);
+            return;
+        }
         keepMode_ = static_cast<int>(st.st_mode & 07777);
     }
+    path_ = target;
 
     if (Injected(FileOp::CreateTemp) != 0)
         throw createError();
@@ -235,6 +269,15 @@ void AtomicFileWriter::FlushBuffer()
 void AtomicFileWriter::Commit()
 {
     FlushBuffer();
+    if (direct_) {
+        const int err = Injected(FileOp::Close);
+        const int fd = fd_;
+        fd_ = -1;
+        if (SysClose(fd) != 0 || err != 0)
+            throw EInOutError(IoCodeFromSystemError(err != 0 ? err : errno));
+        committed_ = true;
+        return;
+    }
     if (const int err = Injected(FileOp::Sync))
         Fail(err);
     if (SysSync(fd_) != 0)

@@ -32,7 +32,8 @@ void SetFaultInjector(FaultInjector injector);
 
 class AtomicFileWriter final : public ByteSink {
 public:
-    // Creates the temporary file. Throws EFCreateError "Cannot create file %s"
+    // Creates the temporary file (a device or pipe is opened and written
+    // directly instead, as it cannot be replaced). Throws EFCreateError "Cannot create file %s"
     // (with path as given) when the target is read-only or the temporary file
     // cannot be made.
     explicit AtomicFileWriter(std::string path);
@@ -61,6 +62,7 @@ private:
     int fd_ = -1;
     int keepMode_ = -1;  // permissions of the replaced file, or -1
     bool committed_ = false;
+    bool direct_ = false;  // a device or pipe, written in place
 };
 
 // Reads a whole file. Throws EFOpenError "Cannot open file %s" when it cannot
