@@ -1,0 +1,201 @@
+// quorvane-generate: turns a project file into the applet's parameter file,
+// for build scripts and terminals.
+//
+// The project is loaded whole before anything is written, and the output is
+// made whole before it goes out: a file target is replaced only once the new
+// file is complete, and standard output sees nothing when the load fails.
+
+#include "base/exceptions.h"
+#include "base/file_io.h"
+#include "generate/parameter_file.h"
+#include "model/menu_tree.h"
+#include "project/project_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <exception>
+#include <new>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#ifdef _WIN32
+#  include <fcntl.h>
+#  include <io.h>
+#endif
+
+namespace qv {
+namespace {
+
+constexpr std::string_view kProgram = "quorvane-generate";
+constexpr std::string_view kUsage = "Usage: quorvane-generate [--format=FORMAT] PROJECT [PARAM]\n";
+
+enum ExitCode : int { kSuccess = 0, kFailure = 1, kWrongUsage = 2 };
+
+// One kind of output. Another writer joins by adding a row to kFormats.
+struct OutputFormat {
+    std::string_view name;
+    std::string_view summary;
+    void (*writeData)(const MenuTree&, ByteSink&);           // into memory, for standard output
+    void (*writeFile)(const MenuTree&, const std::string&);  // replaces the file only when complete
+};
+
+constexpr OutputFormat kFormats[] = {
+    {"param", "the parameter file, one PARAM element named DATA", WriteParameterData, GenerateParameterFile},
+};
+
+const OutputFormat* FindFormat(std::string_view name)
+{
+    for (const auto& format : kFormats)
+        if (format.name == name)
+            return &format;
+    return nullptr;
+}
+
+struct Options {
+    const OutputFormat* format = &kFormats[0];
+    std::string project;
+    std::optional<std::string> output;  // none, or "-": standard output
+    bool help = false;
+};
+
+struct UsageError {
+    std::string problem;
+};
+
+Options ParseArguments(const std::vector<std::string_view>& args)
+{
+    Options options;
+    std::vector<std::string_view> operands;
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
+        if (optionsEnded || arg == "-" || !arg.starts_with('-')) {
+            operands.push_back(arg);
+        } else if (arg == "--") {
+            optionsEnded = true;
+        } else if (arg == "--help" || arg == "-h") {
+            options.help = true;
+        } else if (arg == "--format" || arg.starts_with("--format=")) {
+            std::string_view name;
+            if (arg == "--format") {
+                if (++i == args.size())
+                    throw UsageError{"option '--format' needs a value"};
+                name = args[i];
+            } else {
+                name = arg.substr(std::string_view("--format=").size());
+            }
+            options.format = FindFormat(name);
+            if (options.format == nullptr)
+                throw UsageError{"unknown format '" + std::string(name) + "'"};
+        } else {
+            throw UsageError{"unknown option '" + std::string(arg) + "'"};
+        }
+    }
+    if (options.help)
+        return options;
+    if (operands.empty())
+        throw UsageError{"missing PROJECT"};
+    if (operands.size() > 2)
+        throw UsageError{"too many arguments"};
+    options.project = operands[0];
+    if (operands.size() == 2)
+        options.output = operands[1];
+    return options;
+}
+
+void PrintHelp()
+{
+    std::string text(kUsage);
+    text +=
+        "\n"
+        "Reads the Quorvane project file PROJECT and writes the menu it holds to\n"
+        "PARAM, or to standard output when PARAM is missing or \"-\". An existing\n"
+        "PARAM is replaced only once the new file is complete; after an error it is\n"
+        "left as it was, and standard output receives nothing.\n"
+        "\n"
+        "Options:\n"
+        "  --format=FORMAT  what to write (default: " + std::string(kFormats[0].name) + "); FORMAT is one of:\n";
+    for (const auto& format : kFormats) {
+        text += "                     ";
+        text += format.name;
+        text += "  ";
+        text += format.summary;
+        text += "\n";
+    }
+    text +=
+        "  -h, --help       show this help and exit\n"
+        "  --               treat every later argument as a file name\n"
+        "\n"
+        "Exit status: 0 on success; 1 when the project cannot be loaded or the output\n"
+        "cannot be written, with the reason on standard error; 2 on wrong usage.\n";
+    std::fwrite(text.data(), 1, text.size(), stdout);
+}
+
+// Hands the whole output to standard output; a refused write is an error of
+// its own, not a silent success.
+void WriteToStandardOutput(std::string_view bytes)
+{
+    errno = 0;
+    const std::size_t written = std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+    const bool failed = written != bytes.size() || std::fflush(stdout) != 0 || std::ferror(stdout);
+    if (failed)
+        throw EInOutError(IoCodeFromSystemError(errno != 0 ? errno : EIO));
+}
+
+void Run(const Options& options)
+{
+    MenuTree tree;
+    LoadProjectFile(tree, options.project);
+    if (!options.output || *options.output == "-") {
+        StringSink sink;
+        options.format->writeData(tree, sink);
+        WriteToStandardOutput(sink.data);
+    } else {
+        options.format->writeFile(tree, *options.output);
+    }
+}
+
+void PrintError(std::string_view message)
+{
+    const std::string text = ErrorBoxText(message) + "\n";
+    std::fwrite(text.data(), 1, text.size(), stderr);
+}
+
+int Main(int argc, char** argv)
+{
+#ifdef _WIN32
+    // Line ends are part of the format: no translation on the way out.
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
+    Options options;
+    try {
+        options = ParseArguments(std::vector<std::string_view>(argv + std::min(argc, 1), argv + argc));
+    } catch (const UsageError& error) {
+        const std::string text = std::string(kProgram) + ": " + error.problem + "\n" + std::string(kUsage) +
+                                 "Try '" + std::string(kProgram) + " --help' for more information.\n";
+        std::fwrite(text.data(), 1, text.size(), stderr);
+        return kWrongUsage;
+    }
+    if (options.help) {
+        PrintHelp();
+        return std::fflush(stdout) == 0 ? kSuccess : kFailure;
+    }
+    try {
+        Run(options);
+        return kSuccess;
+    } catch (const Exception& error) {
+        PrintError(error.Message());
+    } catch (const std::bad_alloc&) {
+        PrintError("Out of memory");
+    } catch (const std::exception& error) {
+        PrintError(error.what());
+    }
+    return kFailure;
+}
+
+}  // namespace
+}  // namespace qv
+
+int main(int argc, char** argv) { return qv::Main(argc, argv); }
