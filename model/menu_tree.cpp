@@ -116,7 +116,7 @@ void MenuTree::Link(MenuItem* parent, std::size_t row, MenuItem* node)
     children.insert(children.begin() + static_cast<std::ptrdiff_t>(row), node);
     node->parent_ = parent;
     for (std::size_t i = row; i < children.size(); ++i)
-        children[i]->row_ = i;
+        children[i]->row_ = static_cast<std::uint32_t>(i);
 }
 
 void MenuTree::Unlink(MenuItem* node) noexcept
@@ -124,7 +124,7 @@ void MenuTree::Unlink(MenuItem* node) noexcept
     auto& children = node->parent_->children_;
     children.erase(children.begin() + static_cast<std::ptrdiff_t>(node->row_));
     for (std::size_t i = node->row_; i < children.size(); ++i)
-        children[i]->row_ = i;
+        children[i]->row_ = static_cast<std::uint32_t>(i);
 }
 
 Item MenuTree::NewChild(MenuItem* parent, std::size_t row, std::string text)

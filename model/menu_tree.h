@@ -11,6 +11,7 @@
 #include "model/item_text.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,10 +29,11 @@ private:
     MenuItem() = default;
     explicit MenuItem(std::string text) : text_(std::move(text)) {}
 
+    // Laid out to fit an 80-byte allocation: a menu may hold millions of items.
     std::string text_;
     MenuItem* parent_ = nullptr;  // the tree's hidden root for top-level items
     std::vector<MenuItem*> children_;
-    std::size_t row_ = 0;  // index in parent_->children_
+    std::uint32_t row_ = 0;  // index in parent_->children_
     bool expanded_ = false;
 };
 
