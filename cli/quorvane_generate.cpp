@@ -148,6 +148,10 @@ void Run(const Options& options)
 {
     MenuTree tree;
     LoadProjectFile(tree, options.project);
+    // The window refuses to generate an empty menu with this message; a
+    // script gets the same answer instead of a page with no menu.
+    if (tree.ItemCount() == 0)
+        throw Exception("No menu data available ...");
     if (!options.output || *options.output == "-") {
         StringSink sink;
         options.format->writeData(tree, sink);
