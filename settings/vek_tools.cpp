@@ -1,0 +1,160 @@
+#include "settings/vek_tools.h"
+
+#include "base/exceptions.h"
+
+#include <vector>
+
+namespace qv {
+
+namespace {
+
+// Puts the object's current key back and closes the section key's handle when
+// a read or write of one value ends, by return or by exception.
+class SectionScope {
+public:
+    SectionScope(RegKey& current, RegKey section) : current_(current), previous_(current), section_(section)
+    {
+        current_ = section_;
+    }
+    ~SectionScope()
+    {
+        current_ = previous_;
+        CloseRegKey(section_);
+    }
+    SectionScope(const SectionScope&) = delete;
+    SectionScope& operator=(const SectionScope&) = delete;
+
+private:
+    RegKey& current_;
+    RegKey previous_;
+    RegKey section_;
+};
+
+[[noreturn]] void Fail(const char* pattern, const std::string& arg)
+{
+    throw ERegistryException(FormatMessage(pattern, arg));
+}
+
+}  // namespace
+
+TVekRegIniFile::TVekRegIniFile(const std::string& keyPath, RegKey rootKey)
+    : rootKey_(rootKey), lazyWrite_(true), access_(kKeyAllAccess),
+      ownPath_(!keyPath.empty() && keyPath.front() == '\\' ? keyPath.substr(1) : keyPath)
+{
+    OpenKey(keyPath, true);
+}
+
+TVekRegIniFile::~TVekRegIniFile() { CloseKey(); }
+
+bool TVekRegIniFile::OpenKey(const std::string& keyPath, bool canCreate)
+{
+    const bool absolute = !keyPath.empty() && keyPath.front() == '\\';
+    const std::string path = absolute ? keyPath.substr(1) : keyPath;
+    const RegKey from = (absolute || currentKey_ == RegKey::None) ? rootKey_ : currentKey_;
+    RegKey key = RegKey::None;
+    const RegResult r = (canCreate && !path.empty()) ? CreateRegKey(from, path, access_, &key)
+                                                     : OpenRegKey(from, path, access_, &key);
+    if (r != kRegOk)
+        return false;
+    CloseKey();
+    currentKey_ = key;
+    return true;
+}
+
+void TVekRegIniFile::CloseKey()
+{
+    if (currentKey_ == RegKey::None)
+        return;
+    if (!lazyWrite_)
+        FlushRegKey(currentKey_);
+    CloseRegKey(currentKey_);
+    currentKey_ = RegKey::None;
+}
+
+// Sections lie below the current key. When the constructor could not open its
+// key there is no current key; the section is then still looked for below the
+// key this object was made for, never below the bare root, so a value is
+// stored in the application's key or not at all.
+TVekRegIniFile::Place TVekRegIniFile::SectionPlace(const std::string& section) const
+{
+    if (currentKey_ != RegKey::None)
+        return {currentKey_, section};
+    if (ownPath_.empty() || section.empty())
+        return {rootKey_, ownPath_.empty() ? section : ownPath_};
+    return {rootKey_, ownPath_ + "\\" + section};
+}
+
+RegResult TVekRegIniFile::OpenSection(const std::string& section, RegKey* key) const
+{
+    const Place place = SectionPlace(section);
+    return OpenRegKey(place.from, place.path, access_, key);
+}
+
+void TVekRegIniFile::WriteString(const std::string& section, const std::string& name, const std::string& value)
+{
+    {
+        const Place place = SectionPlace(section);
+        RegKey created = RegKey::None;
+        if (CreateRegKey(place.from, place.path, access_, &created) != kRegOk)
+            Fail("Failed to create key %s", section);
+        CloseRegKey(created);
+    }
+
+    RegKey key = RegKey::None;
+    if (OpenSection(section, &key) != kRegOk)
+        return;
+    const SectionScope scope(currentKey_, key);
+    std::string data = value;
+    data += '\0';
+    if (SetRegValue(currentKey_, name, kRegSz, data) != kRegOk)
+        Fail("Failed to set data for '%s'", name);
+}
+
+std::string TVekRegIniFile::ReadString(const std::string& section, const std::string& name,
+                                       const std::string& defaultValue)
+{
+    // A missing key or value is no error, but a store that cannot be read at
+    // all is: passing it off as "nothing stored" would hide a broken settings
+    // file behind dialogs that quietly forget where the user worked.
+    RegKey key = RegKey::None;
+    if (const RegResult r = OpenSection(section, &key); r != kRegOk) {
+        if (r == kRegBadStore)
+            Fail("Failed to get data for '%s'", name);
+        return defaultValue;
+    }
+    const SectionScope scope(currentKey_, key);
+
+    RegType type = kRegNone;
+    std::uint32_t size = 0;
+    if (const RegResult r = QueryRegValue(currentKey_, name, &type, nullptr, &size); r != kRegOk) {
+        if (r == kRegBadStore)
+            Fail("Failed to get data for '%s'", name);
+        return defaultValue;
+    }
+    if (size == 0)
+        return {};
+
+    std::string data(size, '\0');
+    if (QueryRegValue(currentKey_, name, &type, data.data(), &size) != kRegOk)
+        Fail("Failed to get data for '%s'", name);
+    if (type != kRegSz && type != kRegExpandSz)
+        Fail("Invalid data type for '%s'", name);
+    data.resize(size);
+    if (const auto zero = data.find('\0'); zero != std::string::npos)
+        data.resize(zero);
+    return data;
+}
+
+void WriteSetting(const std::string& appKey, const std::string& valueName, const std::string& value)
+{
+    TVekRegIniFile reg("\\SOFTWARE\\" + appKey, kHKeyCurrentUser);
+    reg.WriteString("", valueName, value);
+}
+
+void ReadSetting(const std::string& appKey, const std::string& valueName, std::string& out)
+{
+    TVekRegIniFile reg("\\SOFTWARE\\" + appKey, kHKeyCurrentUser);
+    out = reg.ReadString("", valueName, "");
+}
+
+}  // namespace qv
