@@ -7,6 +7,7 @@
 
 #include "base/exceptions.h"
 #include "base/file_io.h"
+#include "generate/html_menu.h"
 #include "generate/parameter_file.h"
 #include "model/menu_tree.h"
 #include "project/project_file.h"
@@ -43,6 +44,7 @@ struct OutputFormat {
 
 constexpr OutputFormat kFormats[] = {
     {"param", "the parameter file, one PARAM element named DATA", WriteParameterData, GenerateParameterFile},
+    {"html", "a self-contained HTML popup menu to paste into a page", WriteHtmlMenu, GenerateHtmlFile},
 };
 
 const OutputFormat* FindFormat(std::string_view name)

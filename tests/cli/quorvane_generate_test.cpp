@@ -1,6 +1,8 @@
 // Runs the real quorvane-generate binary and checks what it leaves behind:
 // standard output, standard error, exit code and the target file, byte for byte.
 
+#include "generate/html_menu.h"
+#include "project/project_file.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -226,6 +228,45 @@ TEST(QuorvaneGenerate, HelpExplainsAndExitsWithZero)
         for (const char* word : {"standard output", "--format=FORMAT", "param", "Exit status"})
             EXPECT_NE(r.out.find(word), std::string::npos) << word;
     }
+}
+
+// --format=html writes the HTML menu with the same rules as the parameter
+// file: the whole fragment or nothing, an old file kept on error.
+TEST(QuorvaneGenerate, HtmlFormat)
+{
+    TempDir dir;
+    WriteFile(dir.File("menu.qvp"), kProject);
+    WriteFile(dir.File("menu.html"), kOldParam);
+    WriteFile(dir.File("readonly.html"), kOldParam);
+    std::filesystem::permissions(dir.File("readonly.html"), std::filesystem::perms(0444));
+    MenuTree tree;
+    LoadProjectFile(tree, dir.File("menu.qvp"));
+    StringSink expected;
+    WriteHtmlMenu(tree, expected);
+    ASSERT_NE(expected.data.find("<li><a href=\"tools.html\" target=\"_blank\">Tools</a></li>"), std::string::npos);
+
+    Result r = RunTool(dir, {"--format=html", "menu.qvp"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, expected.data);
+
+    r = RunTool(dir, {"--format", "html", "menu.qvp", "menu.html"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(ReadFile(dir.File("menu.html")), expected.data);
+
+    r = RunTool(dir, {"--format=html", "menu.qvp", "readonly.html"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "Cannot create file readonly.html.\n");
+    EXPECT_EQ(ReadFile(dir.File("readonly.html")), kOldParam);
+
+    r = RunTool(dir, {"--format=html", "menu.qvp", "/dev/full"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "Disk full.\n");
+    EXPECT_EQ(dir.Listing(), "menu.html menu.qvp readonly.html");
+
+    r = RunTool(dir, {"--help"});
+    EXPECT_NE(r.out.find("html  a self-contained HTML popup menu"), std::string::npos);
 }
 
 }  // namespace
