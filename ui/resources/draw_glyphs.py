@@ -7,7 +7,8 @@ change is a reviewable text diff. Two-image strips get their second
 (disabled) image derived from the first: grey, with a white relief.
 
 The application icon is a handful of shapes; the same list is written as an
-SVG (for desktops that scale) and rasterised with 4x4 supersampling into PNGs.
+SVG (for desktops that scale) and rasterised with 4x4 supersampling into PNGs
+and a Windows .ico.
 
 Run it from anywhere after changing a picture; it rewrites the files beside
 itself. Needs nothing but Python 3's standard library.
@@ -341,7 +342,7 @@ GLYPHS = {
 STRIPS = {"expand", "collapse", "save_project", "load_project", "seperator"}
 
 
-def write_png(path, width, height, rgba_rows):
+def png_bytes(width, height, rgba_rows):
     raw = b"".join(b"\x00" + bytes(row) for row in rgba_rows)
 
     def chunk(kind, data):
@@ -352,8 +353,25 @@ def write_png(path, width, height, rgba_rows):
     png += chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
     png += chunk(b"IDAT", zlib.compress(raw, 9))
     png += chunk(b"IEND", b"")
+    return png
+
+
+def write_png(path, width, height, rgba_rows):
     with open(path, "wb") as f:
-        f.write(png)
+        f.write(png_bytes(width, height, rgba_rows))
+
+
+def write_ico(path, images):
+    """An .ico holding PNG images (Windows Vista and later read them)."""
+    header = struct.pack("<HHH", 0, 1, len(images))
+    offset = len(header) + 16 * len(images)
+    entries, data = b"", b""
+    for size, png in images:
+        side = 0 if size >= 256 else size
+        entries += struct.pack("<BBBBHHII", side, side, 0, 0, 1, 32, len(png), offset + len(data))
+        data += png
+    with open(path, "wb") as f:
+        f.write(header + entries + data)
 
 
 def grid_pixels(name, text):
@@ -497,8 +515,13 @@ def icon_svg():
 def draw_icon():
     with open(os.path.join(HERE, "icon", "quorvane.svg"), "w") as f:
         f.write(icon_svg())
+    images = []
     for size in (16, 32, 48, 128, 256):
-        write_png(os.path.join(HERE, "icon", f"quorvane-{size}.png"), size, size, render_icon(size))
+        png = png_bytes(size, size, render_icon(size))
+        with open(os.path.join(HERE, "icon", f"quorvane-{size}.png"), "wb") as f:
+            f.write(png)
+        images.append((size, png))
+    write_ico(os.path.join(HERE, "icon", "quorvane.ico"), [i for i in images if i[0] != 128])
 
 
 if __name__ == "__main__":
