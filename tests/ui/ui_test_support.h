@@ -1,0 +1,88 @@
+#pragma once
+// Helpers for the window's QtTest programs: prompts that tests answer, and
+// the menu tree written as one line.
+
+#include "model/menu_tree.h"
+#include "ui/prompts.h"
+
+#include <QString>
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qv::test {
+
+// Records every box and dialog; file dialogs take their answers from a queue
+// (an empty queue answers Cancel).
+class FakePrompts final : public Prompts {
+public:
+    struct Message {
+        MessageKind kind;
+        QString title;
+        QString text;
+    };
+    std::vector<Message> messages;
+    std::vector<QString> errors;
+    std::vector<FileDialogRequest> dialogs;
+    std::deque<std::optional<QString>> answers;
+
+    void ShowMessage(QWidget*, MessageKind kind, const QString& title, const QString& text) override
+    {
+        messages.push_back({kind, title, text});
+    }
+    void ShowErrorBox(QWidget*, const QString& text) override { errors.push_back(text); }
+    std::optional<QString> RunFileDialog(QWidget*, const FileDialogRequest& request) override
+    {
+        dialogs.push_back(request);
+        if (answers.empty())
+            return std::nullopt;
+        auto answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+};
+
+// The tree as one line: texts in pre-order, children in brackets, '+' after
+// an expanded item. "A+[B C] D" is A (expanded) with children B and C, then D.
+inline std::string Shape(const MenuTree& tree)
+{
+    std::string out;
+    struct Frame {
+        Item parent;
+        std::size_t row;
+    };
+    std::vector<Frame> stack{{nullptr, 0}};
+    while (!stack.empty()) {
+        auto& f = stack.back();
+        if (f.row == tree.ChildCount(f.parent)) {
+            stack.pop_back();
+            if (!stack.empty())
+                out += "]";
+            continue;
+        }
+        Item item = tree.ChildAt(f.parent, f.row++);
+        if (f.row > 1)
+            out += " ";
+        out += tree.ItemText(item);
+        if (tree.IsExpanded(item))
+            out += "+";
+        if (tree.HasChildItems(item)) {
+            out += "[";
+            stack.push_back({item, 0});
+        }
+    }
+    return out;
+}
+
+// The first item, in pre-order, whose text is text.
+inline Item Find(const MenuTree& tree, const std::string& text)
+{
+    for (Item i = tree.FirstTopLevelItem(); i != nullptr; i = tree.NextItemInOrder(i))
+        if (tree.ItemText(i) == text)
+            return i;
+    return nullptr;
+}
+
+}  // namespace qv::test

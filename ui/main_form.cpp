@@ -1,0 +1,225 @@
+#include "ui/main_form.h"
+
+#include "base/exceptions.h"
+#include "model/item_text.h"
+#include "ui/menu_item_model.h"
+#include "ui/product_info.h"
+#include "ui/prompts.h"
+#include "ui/text_codec.h"
+
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <new>
+
+namespace qv {
+
+namespace {
+
+// Edit Node shows this for a separator; Apply refuses to write it.
+const QString kSeparatorLabel = QStringLiteral("SEPERATOR");
+
+// The area the stored form's controls cover, with the form's margin.
+constexpr QSize kContentSize(810, 580);
+
+}  // namespace
+
+TMainForm::TMainForm(QWidget* parent) : TMainForm(DefaultPrompts(), parent) {}
+
+TMainForm::TMainForm(Prompts& prompts, QWidget* parent) : QWidget(parent), prompts_(prompts)
+{
+    setWindowTitle(QString::fromLatin1(product::kCaptionPrefix) + QString::fromLatin1(product::kWebAddress));
+
+    // The controls keep their places; a window smaller than they need
+    // scrolls instead of squeezing them.
+    scrollArea_ = new QScrollArea(this);
+    scrollArea_->setObjectName(QStringLiteral("FormScrollArea"));
+    scrollArea_->setFrameShape(QFrame::NoFrame);
+    scrollArea_->setWidgetResizable(true);
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("FormContent"));
+    content->setMinimumSize(kContentSize);
+    view_ = new MenuTreeView;
+    ui_.SetupUi(content, view_);
+    scrollArea_->setWidget(content);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scrollArea_);
+    resize(kContentSize);
+
+    model_ = new MenuItemModel(tree_, this);
+    view_->Attach(model_);
+    tree_.WatchItemRef(&EditedNode);
+
+    view_->SetDragHandlers(
+        [this](QObject* source, int x, int y, MenuTreeView::DragState state, bool& accept) {
+            RunCommand([&] { MenuListDragOver(view_, source, x, y, state, accept); });
+        },
+        [this](QObject* source, int x, int y) {
+            RunCommand([&] { MenuListDragDrop(view_, source, x, y); });
+        });
+
+    ConnectButton(ui_.AddNodeButton, &TMainForm::AddNodeButtonClick);
+    ConnectButton(ui_.AddSubNodeButton, &TMainForm::AddNodeButtonClick);
+    ConnectButton(ui_.SeperatorButton, &TMainForm::AddNodeButtonClick);
+    ConnectButton(ui_.EditButton, &TMainForm::EditButtonClick);
+    ConnectButton(ui_.BitBtn1, &TMainForm::BitBtn1Click);
+    ConnectButton(ui_.DeleteButton, &TMainForm::DeleteButtonClick);
+    ConnectButton(ui_.ExpandButton, &TMainForm::ExpandButtonClick);
+    ConnectButton(ui_.CollapseButton, &TMainForm::CollapseButtonClick);
+    ConnectButton(ui_.UpButton, &TMainForm::UpButtonClick);
+    ConnectButton(ui_.ExitButton, &TMainForm::ExitButtonClick);
+    ConnectButton(ui_.SpeedButton1, &TMainForm::SpeedButton1Click);
+
+    for (Box box : {LabelBox, UrlBox, TargetBox})
+        connect(BoxAt(box), &QLineEdit::textChanged, this, [this, box](const QString& text) {
+            if (text.isEmpty())
+                boxByteWise_[box] = false;  // whatever comes next is typed afresh
+        });
+
+    view_->setFocus(Qt::OtherFocusReason);
+}
+
+TMainForm::~TMainForm()
+{
+    tree_.UnwatchItemRef(&EditedNode);
+    // The view and the model follow the tree; they go before it does.
+    delete scrollArea_;
+    delete model_;
+}
+
+void TMainForm::ConnectButton(QAbstractButton* button, void (TMainForm::*handler)(QObject*))
+{
+    connect(button, &QAbstractButton::clicked, this,
+            [this, button, handler] { RunCommand([&] { (this->*handler)(button); }); });
+}
+
+void TMainForm::ShowFailure(std::exception_ptr failure) noexcept
+{
+    try {
+        std::string message;
+        try {
+            std::rethrow_exception(failure);
+        } catch (const Exception& e) {
+            message = e.Message();
+        } catch (const std::bad_alloc&) {
+            message = "Out of memory";
+        } catch (const std::exception& e) {
+            message = e.what();
+        } catch (...) {
+            message = "Unknown error";
+        }
+        prompts_.ShowErrorBox(this, DisplayText(ErrorBoxText(message)));
+    } catch (...) {
+        // Nothing is left to report with; the window carries on.
+    }
+}
+
+// ---- the edit boxes ----
+
+QLineEdit* TMainForm::BoxAt(Box box) const
+{
+    switch (box) {
+    case LabelBox:
+        return ui_.MenuLabel;
+    case UrlBox:
+        return ui_.MenuURL;
+    case TargetBox:
+        break;
+    }
+    return ui_.MenuTarget;
+}
+
+void TMainForm::FillBox(Box box, const std::string& bytes)
+{
+    DecodedText decoded = DecodeBytes(bytes);
+    BoxAt(box)->setText(decoded.text);
+    boxByteWise_[box] = decoded.byteWise;
+}
+
+std::string TMainForm::BoxBytes(Box box) const { return EncodeEdited(BoxAt(box)->text(), boxByteWise_[box]); }
+
+std::string TMainForm::ItemTextFromBoxes() const
+{
+    return JoinItemText(BoxBytes(LabelBox), BoxBytes(UrlBox), BoxBytes(TargetBox));
+}
+
+// ---- editing commands ----
+
+void TMainForm::AddNodeButtonClick(QObject* Sender)
+{
+    const Item anchor = tree_.ItemCount() != 0 ? tree_.Selected() : nullptr;
+    if (Sender == ui_.SeperatorButton)
+        tree_.InsertItemBefore(anchor, std::string(SeparatorText));
+    else if (Sender == ui_.AddNodeButton)
+        tree_.InsertItemBefore(anchor, ItemTextFromBoxes());
+    else
+        tree_.AppendChildItem(anchor, ItemTextFromBoxes());
+    if (anchor != nullptr)
+        tree_.ExpandItemSubtree(anchor);
+}
+
+void TMainForm::EditButtonClick(QObject*)
+{
+    const Item selected = tree_.ItemCount() != 0 ? tree_.Selected() : nullptr;
+    if (selected == nullptr)
+        return;
+    if (tree_.IsSeparator(selected)) {
+        FillBox(LabelBox, kSeparatorLabel.toStdString());
+        FillBox(UrlBox, {});
+        FillBox(TargetBox, {});
+        return;
+    }
+    const ItemFields fields = SplitItemText(tree_.ItemText(selected));
+    FillBox(LabelBox, fields.label);
+    FillBox(UrlBox, fields.url);
+    FillBox(TargetBox, fields.target);
+    EditedNode = selected;
+}
+
+void TMainForm::BitBtn1Click(QObject*)
+{
+    if (EditedNode == nullptr || ui_.MenuLabel->text() == kSeparatorLabel)
+        return;
+    tree_.SetItemText(EditedNode, ItemTextFromBoxes());
+}
+
+void TMainForm::DeleteButtonClick(QObject*)
+{
+    if (tree_.ItemCount() != 0 && tree_.Selected() != nullptr)
+        tree_.DeleteItem(tree_.Selected());
+}
+
+void TMainForm::ExpandButtonClick(QObject*) { tree_.ExpandAllItems(); }
+
+void TMainForm::CollapseButtonClick(QObject*) { tree_.CollapseAllItems(); }
+
+void TMainForm::UpButtonClick(QObject*) {}
+
+void TMainForm::MenuListDragOver(QObject*, QObject*, int, int, MenuTreeView::DragState, bool& Accept)
+{
+    Accept = true;
+}
+
+void TMainForm::MenuListDragDrop(QObject*, QObject*, int, int)
+{
+    const Item selected = tree_.Selected();
+    const Item target = tree_.DropTarget();
+    if (selected != nullptr && target != nullptr)
+        tree_.MoveItemBefore(selected, target);
+}
+
+// ---- window commands ----
+
+void TMainForm::ExitButtonClick(QObject*) { close(); }
+
+void TMainForm::SpeedButton1Click(QObject*)
+{
+    const QString text = QString::fromLatin1(product::kAboutFirstLine) + QLatin1Char('\r') +
+                         QStringLiteral("Version %1 - %2")
+                             .arg(QString::fromLatin1(product::kVersion), QString::fromLatin1(product::kWebAddress)) +
+                         QLatin1Char('\r');
+    prompts_.ShowMessage(this, MessageKind::Information, QStringLiteral("Information"), text);
+}
+
+}  // namespace qv

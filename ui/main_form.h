@@ -1,0 +1,88 @@
+#pragma once
+// The main window: the menu tree, the three edit boxes and one button per
+// command. Every command handler runs through one guard that shows a failure
+// in the application's error box, so no exception reaches Qt's event loop.
+
+#include "model/menu_tree.h"
+#include "ui/main_form_ui.h"
+#include "ui/menu_tree_view.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <array>
+#include <exception>
+
+class QLineEdit;
+class QScrollArea;
+
+namespace qv {
+
+class MenuItemModel;
+class Prompts;
+
+class TMainForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit TMainForm(Prompts& prompts, QWidget* parent = nullptr);
+    explicit TMainForm(QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // The controls of the stored form, by their code names.
+    MainFormUi& Ui() noexcept { return ui_; }
+    MenuTree& Tree() noexcept { return tree_; }
+    MenuItemModel* Model() const noexcept { return model_; }
+    MenuTreeView* View() const noexcept { return view_; }
+    QScrollArea* ScrollArea() const noexcept { return scrollArea_; }
+
+    // The handlers. They may throw; the buttons reach them through
+    // RunCommand, and so should anything else that calls them.
+    void AddNodeButtonClick(QObject* Sender);
+    void EditButtonClick(QObject* Sender);
+    void BitBtn1Click(QObject* Sender);
+    void DeleteButtonClick(QObject* Sender);
+    void ExpandButtonClick(QObject* Sender);
+    void CollapseButtonClick(QObject* Sender);
+    void UpButtonClick(QObject* Sender);
+    void ExitButtonClick(QObject* Sender);
+    void SpeedButton1Click(QObject* Sender);
+    void MenuListDragOver(QObject* Sender, QObject* Source, int X, int Y, MenuTreeView::DragState State,
+                          bool& Accept);
+    void MenuListDragDrop(QObject* Sender, QObject* Source, int X, int Y);
+
+    // Runs a command; a failure ends it and shows the error box. The window
+    // keeps whatever state the command reached.
+    template <typename F> void RunCommand(F&& command) noexcept
+    {
+        try {
+            command();
+        } catch (...) {
+            ShowFailure(std::current_exception());
+        }
+    }
+
+    // The item Edit Node loaded and Apply writes into; nullptr when none. The
+    // tree clears it the moment its item leaves the tree.
+    Item EditedNode = nullptr;
+
+private:
+    enum Box { LabelBox, UrlBox, TargetBox };
+    void ShowFailure(std::exception_ptr failure) noexcept;
+    void ConnectButton(QAbstractButton* button, void (TMainForm::*handler)(QObject*));
+    QLineEdit* BoxAt(Box box) const;
+    void FillBox(Box box, const std::string& bytes);
+    std::string BoxBytes(Box box) const;
+    std::string ItemTextFromBoxes() const;
+
+    Prompts& prompts_;
+    MenuTree tree_;
+    MainFormUi ui_;
+    QScrollArea* scrollArea_ = nullptr;
+    MenuItemModel* model_ = nullptr;
+    MenuTreeView* view_ = nullptr;
+    // Which boxes Edit Node filled one byte per character (their bytes were
+    // not valid text); cleared when the box is emptied or filled again.
+    std::array<bool, 3> boxByteWise_{};
+};
+
+}  // namespace qv

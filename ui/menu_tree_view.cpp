@@ -1,0 +1,376 @@
+#include "ui/menu_tree_view.h"
+
+#include "ui/menu_item_model.h"
+
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QSignalBlocker>
+#include <QToolTip>
+
+namespace qv {
+
+namespace {
+
+// Marks our own drags; nothing outside this view understands it.
+const QString kItemDragFormat = QStringLiteral("application/x-quorvane-menu-item");
+
+class SyncScope {
+public:
+    explicit SyncScope(int& depth) : depth_(depth) { ++depth_; }
+    ~SyncScope() { --depth_; }
+    SyncScope(const SyncScope&) = delete;
+    SyncScope& operator=(const SyncScope&) = delete;
+
+private:
+    int& depth_;
+};
+
+}  // namespace
+
+MenuTreeView::MenuTreeView(QWidget* parent) : QTreeView(parent)
+{
+    setHeaderHidden(true);
+    setSortingEnabled(false);
+    setUniformRowHeights(true);  // one size hint for all rows: a million rows lay out fast
+    setIndentation(15);
+    setRootIsDecorated(true);
+    setItemsExpandable(true);
+    setExpandsOnDoubleClick(true);
+    setAutoExpandDelay(-1);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    // F2, or a click on the item that is already selected, edits in place;
+    // a double click opens or closes a submenu.
+    setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    setDragDropMode(QAbstractItemView::DragDrop);
+    setDefaultDropAction(Qt::MoveAction);
+    setDropIndicatorShown(false);  // we mark the drop target ourselves
+    header()->setStretchLastSection(true);
+
+    // The selection stays as visible while the focus is elsewhere: the user
+    // sees which item the buttons will act on.
+    QPalette p = palette();
+    p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Active, QPalette::Highlight));
+    p.setColor(QPalette::Inactive, QPalette::HighlightedText,
+               p.color(QPalette::Active, QPalette::HighlightedText));
+    setPalette(p);
+}
+
+MenuTreeView::~MenuTreeView()
+{
+    if (tree_ != nullptr)
+        tree_->RemoveObserver(this);
+}
+
+void MenuTreeView::Attach(MenuItemModel* model)
+{
+    model_ = model;
+    tree_ = &model->Tree();
+    setModel(model);
+    tree_->AddObserver(this);  // after the model, so the model has finished each change first
+    connect(this, &QTreeView::expanded, this, [this](const QModelIndex& i) { OnViewExpanded(i, true); });
+    connect(this, &QTreeView::collapsed, this, [this](const QModelIndex& i) { OnViewExpanded(i, false); });
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { OnViewSelectionChanged(); });
+    SyncExpansion(nullptr);
+    SyncSelection();
+}
+
+void MenuTreeView::SetDragHandlers(DragOverHandler over, DragDropHandler drop)
+{
+    dragOver_ = std::move(over);
+    dragDrop_ = std::move(drop);
+}
+
+// ---- view state: tree -> view ----
+
+void MenuTreeView::SyncExpandedFlag(Item item)
+{
+    const QModelIndex index = model_->IndexOf(item);
+    const bool wanted = tree_->HasChildItems(item) && tree_->IsExpanded(item);
+    if (isExpanded(index) != wanted)
+        setExpanded(index, wanted);
+}
+
+void MenuTreeView::SyncExpansion(Item subtree)
+{
+    if (tree_ == nullptr || tree_->ItemCount() == 0)
+        return;
+    SyncScope scope(syncing_);
+    const QSignalBlocker blocker(this);
+
+    Item first = subtree ? subtree : tree_->FirstTopLevelItem();
+    std::size_t level = subtree ? tree_->ItemLevel(subtree) : 0;
+    const std::size_t startLevel = level;
+    const auto next = [&](Item item) -> Item {
+        Item n = tree_->NextItemInOrder(item, level);
+        return n != nullptr && (subtree == nullptr || level > startLevel) ? n : nullptr;
+    };
+
+    if (subtree == nullptr) {
+        // The whole tree after Expand All or Collapse All: every submenu has
+        // the same flag, and the view's own whole-tree calls are far faster
+        // than one call per item.
+        bool anyExpanded = false, anyCollapsed = false;
+        for (Item i = first; i != nullptr && !(anyExpanded && anyCollapsed); i = next(i))
+            if (tree_->HasChildItems(i))
+                (tree_->IsExpanded(i) ? anyExpanded : anyCollapsed) = true;
+        if (!anyExpanded) {
+            collapseAll();
+            return;
+        }
+        if (!anyCollapsed) {
+            expandAll();
+            return;
+        }
+        level = 0;
+    }
+    // One relayout at the end instead of one per item.
+    scheduleDelayedItemsLayout();
+    for (Item i = first; i != nullptr; i = next(i))
+        if (tree_->HasChildItems(i))
+            SyncExpandedFlag(i);
+}
+
+void MenuTreeView::SyncSelection()
+{
+    if (tree_ == nullptr)
+        return;
+    SyncScope scope(syncing_);
+    const Item selected = tree_->Selected();
+    const QModelIndexList rows = selectionModel()->selectedRows();
+    const Item shown = rows.isEmpty() ? nullptr : model_->ItemOf(rows.front());
+    const Item current = model_->ItemOf(currentIndex());
+    if (selected == shown && selected == current)
+        return;
+    if (selected != nullptr) {
+        selectionModel()->setCurrentIndex(model_->IndexOf(selected),
+                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    } else {
+        selectionModel()->clearSelection();
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    }
+}
+
+void MenuTreeView::ItemInserted(Item item)
+{
+    if (Item parent = tree_->ParentItem(item))
+        SyncExpandedFlag(parent);
+}
+
+void MenuTreeView::ItemRemoved(Item parent, std::size_t)
+{
+    if (parent != nullptr) {
+        SyncScope scope(syncing_);
+        SyncExpandedFlag(parent);
+    }
+    SyncSelection();
+}
+
+void MenuTreeView::ItemMoved(Item) { SyncSelection(); }
+
+void MenuTreeView::ExpansionChanged(Item subtree)
+{
+    if (syncing_ == 0)
+        SyncExpansion(subtree);
+}
+
+void MenuTreeView::SelectionChanged()
+{
+    if (syncing_ == 0)
+        SyncSelection();
+}
+
+void MenuTreeView::DropTargetChanged() { viewport()->update(); }
+
+void MenuTreeView::TreeReset()
+{
+    SyncExpansion(nullptr);
+    SyncSelection();
+}
+
+// ---- view state: view -> tree ----
+
+void MenuTreeView::OnViewExpanded(const QModelIndex& index, bool expanded)
+{
+    Item item = model_->ItemOf(index);
+    if (syncing_ != 0 || item == nullptr || !tree_->HasChildItems(item))
+        return;
+    {
+        SyncScope scope(syncing_);
+        tree_->SetExpanded(item, expanded);
+    }
+    // As in a desktop tree: closing a submenu that holds the selected item
+    // selects the submenu instead of leaving the selection out of sight.
+    if (!expanded && tree_->IsAncestorOf(item, tree_->Selected()))
+        tree_->SetSelected(item);
+}
+
+void MenuTreeView::OnViewSelectionChanged()
+{
+    // Qt adjusts its selection on its own while rows go; the tree has its
+    // own rule for that and announces it when the change is complete.
+    if (syncing_ != 0 || tree_ == nullptr || model_->InStructuralChange())
+        return;
+    const QModelIndexList rows = selectionModel()->selectedRows();
+    SyncScope scope(syncing_);
+    tree_->SetSelected(rows.isEmpty() ? nullptr : model_->ItemOf(rows.front()));
+}
+
+// ---- mouse and drag ----
+
+void MenuTreeView::mousePressEvent(QMouseEvent* event)
+{
+    // There is no context menu, so a right click leaves the selection alone.
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        return;
+    }
+    QTreeView::mousePressEvent(event);
+}
+
+bool MenuTreeView::BeginItemDrag()
+{
+    Item item = model_->ItemOf(currentIndex());
+    if (item == nullptr)
+        return false;
+    setFocus(Qt::MouseFocusReason);
+    tree_->SetSelected(item);  // the pressed item is the one dragged
+    tree_->SetDropTarget(nullptr);
+    dragging_ = true;
+    overTree_ = false;
+    return true;
+}
+
+bool MenuTreeView::DragOverAt(QPoint viewportPos, DragState state, QObject* source)
+{
+    if (state != DragState::Leave) {
+        // Over empty space the last item under the pointer stays the target.
+        if (Item item = model_->ItemOf(indexAt(viewportPos)))
+            tree_->SetDropTarget(item);
+    }
+    overTree_ = state != DragState::Leave;
+    bool accept = false;
+    if (dragOver_)
+        dragOver_(source, viewportPos.x(), viewportPos.y(), state, accept);
+    viewport()->update();
+    return accept;
+}
+
+void MenuTreeView::DropAt(QPoint viewportPos, QObject* source)
+{
+    overTree_ = false;
+    if (dragDrop_)
+        dragDrop_(source, viewportPos.x(), viewportPos.y());
+    viewport()->update();
+}
+
+void MenuTreeView::EndItemDrag()
+{
+    dragging_ = false;
+    overTree_ = false;
+    if (tree_ != nullptr)
+        tree_->SetDropTarget(nullptr);
+    viewport()->update();
+}
+
+void MenuTreeView::startDrag(Qt::DropActions)
+{
+    if (!BeginItemDrag())
+        return;
+    auto* mime = new QMimeData;
+    mime->setData(kItemDragFormat, QByteArray());
+    auto* drag = new QDrag(this);
+    drag->setMimeData(mime);
+    drag->exec(Qt::MoveAction, Qt::MoveAction);
+    EndItemDrag();
+}
+
+bool MenuTreeView::IsOwnDrag(const QDropEvent* event) const
+{
+    return dragging_ && event->source() == this && event->mimeData()->hasFormat(kItemDragFormat);
+}
+
+void MenuTreeView::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!IsOwnDrag(event)) {
+        event->ignore();
+        return;
+    }
+    setState(DraggingState);
+    event->setDropAction(Qt::MoveAction);
+    event->setAccepted(DragOverAt(event->position().toPoint(), DragState::Enter, event->source()));
+}
+
+void MenuTreeView::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (!IsOwnDrag(event)) {
+        event->ignore();
+        return;
+    }
+    QTreeView::dragMoveEvent(event);  // scrolls near the edges
+    event->setDropAction(Qt::MoveAction);
+    event->setAccepted(DragOverAt(event->position().toPoint(), DragState::Move, event->source()));
+}
+
+void MenuTreeView::dragLeaveEvent(QDragLeaveEvent* event)
+{
+    QTreeView::dragLeaveEvent(event);
+    if (dragging_)
+        DragOverAt(QPoint(-1, -1), DragState::Leave, this);
+}
+
+void MenuTreeView::dropEvent(QDropEvent* event)
+{
+    if (!IsOwnDrag(event)) {
+        event->ignore();
+        return;
+    }
+    stopAutoScroll();
+    setState(NoState);
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+    DropAt(event->position().toPoint(), event->source());
+}
+
+void MenuTreeView::paintEvent(QPaintEvent* event)
+{
+    QTreeView::paintEvent(event);
+    if (!dragging_ || !overTree_ || tree_ == nullptr || tree_->DropTarget() == nullptr)
+        return;
+    // The dragged item lands directly above the target: a bar at its top.
+    const QRect rect = visualRect(model_->IndexOf(tree_->DropTarget()));
+    if (!rect.isValid())
+        return;
+    QPainter painter(viewport());
+    painter.fillRect(QRect(rect.left(), rect.top(), viewport()->width() - rect.left(), 2),
+                     palette().color(QPalette::Highlight));
+}
+
+bool MenuTreeView::viewportEvent(QEvent* event)
+{
+    // Full text as a tool tip, only for an item too wide for the view.
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QModelIndex index = indexAt(help->pos());
+        const QRect rect = visualRect(index);
+        const QString text = index.data().toString();
+        const int needed = fontMetrics().horizontalAdvance(text) + 8;
+        if (index.isValid() && rect.left() + needed > viewport()->width())
+            QToolTip::showText(help->globalPos(), text, viewport(), rect);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QTreeView::viewportEvent(event);
+}
+
+}  // namespace qv

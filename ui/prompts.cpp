@@ -1,0 +1,65 @@
+#include "ui/prompts.h"
+
+#include "ui/product_info.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace qv {
+
+namespace {
+
+void ShowBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text)
+{
+    // Our texts break lines with a lone CR; a label breaks them at LF.
+    QString shown = text;
+    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QMessageBox box(icon, title, shown, QMessageBox::NoButton, parent);
+    box.setTextFormat(Qt::PlainText);
+    QPushButton* ok = box.addButton(QMessageBox::Ok);
+    box.setDefaultButton(ok);
+    box.setEscapeButton(ok);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+}
+
+}  // namespace
+
+void QtPrompts::ShowMessage(QWidget* parent, MessageKind kind, const QString& title, const QString& text)
+{
+    ShowBox(parent, kind == MessageKind::Error ? QMessageBox::Critical : QMessageBox::Information, title, text);
+}
+
+void QtPrompts::ShowErrorBox(QWidget* parent, const QString& text)
+{
+    ShowBox(parent, QMessageBox::Critical, QString::fromLatin1(product::kApplicationTitle), text);
+}
+
+std::optional<QString> QtPrompts::RunFileDialog(QWidget* parent, const FileDialogRequest& request)
+{
+    QFileDialog dialog(parent, request.title, request.initialFolder);
+    dialog.setObjectName(request.name);
+    dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    // AnyFile: a name typed into the open dialog is taken even when no such
+    // file exists; the command reports that itself.
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    dialog.setOption(QFileDialog::DontUseNativeDialog, !nativeDialogs_);
+    if (!request.initialFileName.isEmpty())
+        dialog.selectFile(request.initialFileName);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    const QStringList files = dialog.selectedFiles();
+    if (files.isEmpty())
+        return std::nullopt;
+    return files.front();
+}
+
+Prompts& DefaultPrompts()
+{
+    static QtPrompts prompts;
+    return prompts;
+}
+
+}  // namespace qv

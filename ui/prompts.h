@@ -1,0 +1,57 @@
+#pragma once
+// Everything the window asks of the user goes through Prompts: message boxes
+// and file dialogs. The program uses QtPrompts; tests install their own to
+// answer without a human.
+
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+namespace qv {
+
+enum class MessageKind { Information, Error };
+
+// One run of a file dialog. The dialog lists every file (no filter), adds no
+// extension, asks nothing before replacing a file and checks no existence.
+struct FileDialogRequest {
+    QString name;             // the dialog's object name, e.g. "SaveDialog1"
+    QString title;
+    QString initialFolder;    // empty: wherever the dialog opens by default
+    QString initialFileName;  // the full name confirmed last time, or empty
+    bool save = false;        // a save dialog; otherwise an open dialog
+};
+
+class Prompts {
+public:
+    virtual ~Prompts() = default;
+    // A modal box with the kind's icon, the title, the text and one OK button
+    // (Enter and Esc press it). Lines in text are separated by a single CR.
+    virtual void ShowMessage(QWidget* parent, MessageKind kind, const QString& title, const QString& text) = 0;
+    // The application's error box: titled with the application title, error
+    // icon, one OK. text is shown as given (the period rule is applied before).
+    virtual void ShowErrorBox(QWidget* parent, const QString& text) = 0;
+    // Runs a modal file dialog; the confirmed full file name, or nothing when
+    // the user cancelled.
+    virtual std::optional<QString> RunFileDialog(QWidget* parent, const FileDialogRequest& request) = 0;
+};
+
+// The real boxes and dialogs.
+class QtPrompts final : public Prompts {
+public:
+    // nativeDialogs false forces Qt's own file dialog (used by a test that
+    // drives a real dialog).
+    explicit QtPrompts(bool nativeDialogs = true) : nativeDialogs_(nativeDialogs) {}
+    void ShowMessage(QWidget* parent, MessageKind kind, const QString& title, const QString& text) override;
+    void ShowErrorBox(QWidget* parent, const QString& text) override;
+    std::optional<QString> RunFileDialog(QWidget* parent, const FileDialogRequest& request) override;
+
+private:
+    bool nativeDialogs_;
+};
+
+// The program's prompts (a QtPrompts).
+Prompts& DefaultPrompts();
+
+}  // namespace qv
