@@ -13,6 +13,8 @@
 #ifdef _WIN32
 #  include <io.h>
 #  include <windows.h>
+// windows.h maps FormatMessage onto its own FormatMessageA; ours is meant here.
+#  undef FormatMessage
 #else
 #  include <unistd.h>
 #endif

@@ -100,9 +100,15 @@ void TVekRegIniFile::WriteString(const std::string& section, const std::string& 
         CloseRegKey(created);
     }
 
+    // A key that is gone again (someone removed it in between) means nothing
+    // is written. A store that cannot be read is a failure to store the
+    // value, and says so rather than pass for a write that worked.
     RegKey key = RegKey::None;
-    if (OpenSection(section, &key) != kRegOk)
+    if (const RegResult r = OpenSection(section, &key); r != kRegOk) {
+        if (r == kRegBadStore)
+            Fail("Failed to set data for '%s'", name);
         return;
+    }
     const SectionScope scope(currentKey_, key);
     std::string data = value;
     data += '\0';

@@ -32,8 +32,8 @@ public:
     // Stores value as a REG_SZ value (its bytes and one zero byte). Throws
     // ERegistryException "Failed to create key %s" (section) when the section
     // key cannot be created, "Failed to set data for '%s'" (name) when the
-    // value cannot be stored. Writes nothing when the section key cannot be
-    // opened again after its creation.
+    // value cannot be stored (the store cannot be read included). Writes
+    // nothing when the section key is gone again right after its creation.
     void WriteString(const std::string& section, const std::string& name, const std::string& value);
 
     // The value as stored, up to its first zero byte, with no expansion of a
