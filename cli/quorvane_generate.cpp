@@ -148,7 +148,11 @@ void WriteToStandardOutput(std::string_view bytes)
 
 void Run(const Options& options)
 {
-    MenuTree tree;
+    // The process ends right after this, so the tree is left to the system
+    // rather than freed item by item (a million items take longer to free
+    // than to write). Held by a static, it is not a leak to leak checkers.
+    static MenuTree* const loaded = new MenuTree;
+    MenuTree& tree = *loaded;
     LoadProjectFile(tree, options.project);
     // The window refuses to generate an empty menu with this message; a
     // script gets the same answer instead of a page with no menu.

@@ -2,7 +2,7 @@
 
 #include "base/exceptions.h"
 
-#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -12,36 +12,24 @@ namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 
-// Indentation of the given number of tabs, written in slices of a fixed run
-// so that no depth needs a buffer of its own.
-void WriteTabs(ByteSink& out, std::size_t count)
+// Finds the first CR, LF or NUL in [p, end), eight bytes at a time: a
+// project file is mostly long runs of plain text between line ends.
+const char* FindLineEnd(const char* p, const char* end)
 {
-    static const std::string tabs(1024, '\t');
-    while (count > 0) {
-        const std::size_t n = std::min(count, tabs.size());
-        out.Write(std::string_view(tabs.data(), n));
-        count -= n;
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kHighs = 0x8080808080808080u;
+    // Non-zero exactly when some byte of w is zero.
+    const auto hasZeroByte = [](std::uint64_t w) { return (w - kOnes) & ~w & kHighs; };
+    while (end - p >= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p, sizeof w);
+        if (hasZeroByte(w) | hasZeroByte(w ^ (kOnes * '\n')) | hasZeroByte(w ^ (kOnes * '\r')))
+            break;
+        p += 8;
     }
-}
-
-// The next line of text starting at pos: a line ends at CR LF, LF or CR. An LF
-// followed by a CR is two line ends, so a CR right after an LF starts an empty
-// line of its own. Returns the line and moves pos past its line end.
-std::string_view NextLine(std::string_view text, std::size_t& pos)
-{
-    const char* begin = text.data() + pos;
-    const char* end = text.data() + text.size();
-    const char* p = begin;
-    while (p != end && *p != '\n' && *p != '\r')
+    while (p != end && *p != '\n' && *p != '\r' && *p != '\0')
         ++p;
-    const std::string_view line(begin, static_cast<std::size_t>(p - begin));
-    if (p != end) {
-        if (*p == '\r' && p + 1 != end && p[1] == '\n')
-            ++p;
-        ++p;
-    }
-    pos = static_cast<std::size_t>(p - text.data());
-    return line;
+    return p;
 }
 
 Item Append(MenuTree& tree, Item parent, std::string_view text)
@@ -59,11 +47,15 @@ Item Append(MenuTree& tree, Item parent, std::string_view text)
 
 void WriteProjectData(const MenuTree& tree, ByteSink& out)
 {
+    // Each line is put together first and handed over whole: one call per
+    // item instead of three matters at a million items.
+    std::string line;
     std::size_t level = 0;
     for (Item item = tree.FirstTopLevelItem(); item != nullptr; item = tree.NextItemInOrder(item, level)) {
-        WriteTabs(out, level);
-        out.Write(tree.ItemText(item));
-        out.Write(kLineEnd);
+        line.assign(level, '\t');
+        line += tree.ItemText(item);
+        line += kLineEnd;
+        out.Write(line);
     }
 }
 
@@ -76,19 +68,25 @@ void SaveProjectFile(const MenuTree& tree, const std::string& fileName)
 
 void ParseProjectData(MenuTree& tree, std::string_view data)
 {
-    // A NUL byte ends the text.
-    if (const void* nul = std::memchr(data.data(), '\0', data.size()))
-        data = data.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - data.data()));
-
     // previous is the item appended last and level its level in the tree,
     // kept in step here because asking the tree costs a walk to the top.
     Item previous = nullptr;
     std::size_t level = 0;
-    std::size_t pos = 0;
-    while (pos < data.size()) {
-        const std::string_view line = NextLine(data, pos);
-        const std::size_t indent = std::min(line.find_first_not_of("\t "), line.size());
-        const std::string_view text = line.substr(indent);
+    const char* p = data.data();
+    const char* const end = p + data.size();
+    while (p != end) {
+        const char* lineEnd = FindLineEnd(p, end);
+        // A NUL byte ends the text; what stands before it on its line is
+        // still a line, but a NUL right after a line end starts none.
+        const bool nul = lineEnd != end && *lineEnd == '\0';
+        if (nul && lineEnd == p)
+            break;
+
+        const char* textBegin = p;
+        while (textBegin != lineEnd && (*textBegin == '\t' || *textBegin == ' '))
+            ++textBegin;
+        const auto indent = static_cast<std::size_t>(textBegin - p);
+        const std::string_view text(textBegin, static_cast<std::size_t>(lineEnd - textBegin));
 
         if (previous == nullptr) {
             previous = Append(tree, nullptr, text);
@@ -108,6 +106,12 @@ void ParseProjectData(MenuTree& tree, std::string_view data)
             throw ETreeViewError(FormatMessage("Invalid level (%d) for item \"%s\"",
                                                static_cast<long long>(indent), text));
         }
+
+        if (nul || lineEnd == end)
+            break;
+        // CR LF is one line end; LF CR is two, so a CR after an LF is left
+        // to end the empty line that follows.
+        p = lineEnd + (*lineEnd == '\r' && lineEnd + 1 != end && lineEnd[1] == '\n' ? 2 : 1);
     }
 }
 
