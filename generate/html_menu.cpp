@@ -47,20 +47,31 @@ constexpr std::string_view kTail = R"(</ul>
   var button = root && root.querySelector('.quorvane-menu-button');
   var top = root && root.querySelector('.quorvane-menu-list');
   if (!button || !top) return;
+  var menus = root.querySelectorAll('ul'), rows = root.querySelectorAll('li'), i, li;
+  // Browsers flatten very deep nesting while parsing; a menu whose shape did
+  // not survive stays the plain list it is without script.
+  for (i = 0; i < rows.length; i++)
+    if (rows[i].parentNode.tagName !== 'UL') return;
+  for (i = 0; i < menus.length; i++) {
+    var first = menus[i].previousElementSibling;
+    if (!first || first !== button && first.tagName !== 'SPAN' || !menus[i].firstElementChild) return;
+    for (li = menus[i].firstElementChild; li; li = li.nextElementSibling)
+      if (li.tagName !== 'LI' || !li.firstElementChild || !/^(A|SPAN|HR)$/.test(li.firstElementChild.tagName)) return;
+  }
   var base, n = 0;
   do { base = 'quorvane-menu-' + ++n; } while (document.querySelector('[id^="' + base + '-"]'));
+  if (n > 1) root.setAttribute('aria-label', root.getAttribute('aria-label') + ' ' + n);
   button.id = base + '-button';
   top.id = base + '-list';
   button.setAttribute('aria-haspopup', 'true');
   button.setAttribute('aria-controls', top.id);
   button.setAttribute('aria-expanded', 'false');
-  var menus = root.querySelectorAll('ul');
-  for (var i = 0; i < menus.length; i++) {
+  for (i = 0; i < menus.length; i++) {
     var menu = menus[i], opener = menu.previousElementSibling;
     if (!opener.id) opener.id = base + '-' + i;
     menu.setAttribute('role', 'menu');
     menu.setAttribute('aria-labelledby', opener.id);
-    for (var li = menu.firstElementChild; li; li = li.nextElementSibling) {
+    for (li = menu.firstElementChild; li; li = li.nextElementSibling) {
       var el = li.firstElementChild;
       if (el.tagName === 'HR') { li.setAttribute('role', 'separator'); continue; }
       li.setAttribute('role', 'none');
@@ -249,27 +260,24 @@ enum class Place { Text, Attribute };
 // replace anyway, becomes U+FFFD here so every browser shows the same.
 void AppendEscaped(std::string& out, std::string_view s, Place place)
 {
-    for (char c : s) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"':
-            if (place == Place::Attribute)
-                out += "&quot;";
-            else
-                out += c;
-            break;
-        case '\'':
-            if (place == Place::Attribute)
-                out += "&#39;";
-            else
-                out += c;
-            break;
-        case '\0': out += "\xEF\xBF\xBD"; break;
-        default: out += c;
+    std::size_t done = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        std::string_view with;
+        switch (s[i]) {
+        case '&': with = "&amp;"; break;
+        case '<': with = "&lt;"; break;
+        case '>': with = "&gt;"; break;
+        case '"': with = place == Place::Attribute ? "&quot;" : ""; break;
+        case '\'': with = place == Place::Attribute ? "&#39;" : ""; break;
+        case '\0': with = "\xEF\xBF\xBD"; break;
+        default: break;
         }
+        if (with.empty())
+            continue;
+        out.append(s.substr(done, i - done)).append(with);
+        done = i + 1;
     }
+    out.append(s.substr(done));
 }
 
 bool IsAsciiAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -334,7 +342,10 @@ void WriteHtmlMenu(const MenuTree& tree, ByteSink& out)
             chunk += "<li><hr></li>";
             chunk += kLineEnd;
         } else {
-            const ItemFields fields = SplitItemText(ItemTextToUtf8(text));
+            std::string decoded;
+            if (!IsValidUtf8(text))
+                decoded = ItemTextToUtf8(text);
+            const ItemFields fields = SplitItemText(decoded.empty() ? std::string_view(text) : decoded);
             if (tree.HasChildItems(item)) {
                 chunk += "<li><span>";
                 AppendEscaped(chunk, fields.label, Place::Text);

@@ -11,7 +11,7 @@
 
 namespace {
 
-void WritePage(const qv::MenuTree& tree, const std::string& path, const std::string& title)
+void WritePage(const qv::MenuTree& tree, const std::string& path, const std::string& title, int menus = 1)
 {
     qv::AtomicFileWriter file(path);
     file.Write("<!DOCTYPE html>\r\n<html lang=\"en\">\r\n<head>\r\n<meta charset=\"utf-8\">\r\n"
@@ -20,7 +20,8 @@ void WritePage(const qv::MenuTree& tree, const std::string& path, const std::str
     file.Write("</title>\r\n</head>\r\n<body style=\"font:16px/1.4 serif\">\r\n<main>\r\n<h1>");
     file.Write(title);
     file.Write("</h1>\r\n");
-    qv::WriteHtmlMenu(tree, file);
+    for (int i = 0; i < menus; ++i)
+        qv::WriteHtmlMenu(tree, file);
     file.Write("<p id=\"after\">Text after the menu, <a href=\"#after\">a link after the menu</a>.</p>\r\n"
                "</main>\r\n</body>\r\n</html>\r\n");
     file.Commit();
@@ -48,6 +49,16 @@ int main(int argc, char** argv)
         site.AppendChildItem(more, "Archive*archive.html");
         site.AppendChildItem(nullptr, "Contact*contact.html*main");
         WritePage(site, dir + "/site.html", "Site menu");
+        WritePage(site, dir + "/two.html", "Two menus", 2);
+
+        // Deep chains: one the browser keeps, one it flattens while parsing.
+        for (int depth : {100, 1000}) {
+            qv::MenuTree deep;
+            qv::Item last = nullptr;
+            for (int level = 1; level <= depth; ++level)
+                last = deep.AppendChildItem(last, "Level " + std::to_string(level) + "*level.html");
+            WritePage(deep, dir + "/deep" + std::to_string(depth) + ".html", "Deep menu");
+        }
 
         qv::MenuTree hostile;
         hostile.AppendChildItem(nullptr, "<img src=x onerror=\"window.pwned=1\">*a.html");

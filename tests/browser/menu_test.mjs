@@ -140,8 +140,10 @@ await check('keyboard walk', async (page) => {
     ['Enter', 'Tools'],         // Enter opens a submenu too
     ['Escape', 'Products'],
   ];
-  for (const [key, want] of steps)
-    assert.equal(await (page.keyboard.press(key), focused(page)), want, `after ${key}`);
+  for (const [key, want] of steps) {
+    await page.keyboard.press(key);
+    assert.equal(await focused(page), want, `after ${key}`);
+  }
   assert.equal(await expanded(page, 'Products'), 'false');
   assert.deepEqual(await visibleItems(page), ['Home', 'Products', 'Contact']);
   await page.keyboard.press('Escape');
@@ -239,6 +241,41 @@ await check('without script: a nested list of links', async (page) => {
   assert.equal(await page.getAttribute('a:text-is("Tools")', 'target'), '_blank');
   assert.equal(await page.locator('[role]').count(), 0, 'no menu roles without the behaviour behind them');
 }, { javaScriptEnabled: false });
+
+await check('two menus on one page keep apart', async (page) => {
+  await page.goto(`${origin}/two.html`);
+  const [first, second] = await page.locator('.quorvane-menu-button').all();
+  await second.click();
+  assert.equal(await focused(page), 'Home');
+  const open = await page.evaluate(() => [...document.querySelectorAll('.quorvane-menu-button')]
+    .map((b) => b.getAttribute('aria-expanded')));
+  assert.deepEqual(open, ['false', 'true']);
+  await page.keyboard.press('ArrowDown');
+  await page.keyboard.press('ArrowRight');
+  assert.equal(await focused(page), 'Tools');
+  await first.click();
+  assert.deepEqual(await visibleItems(page), ['Home', 'Products', 'Contact'], 'opening one closes the other');
+  const ids = await page.evaluate(() => [...document.querySelectorAll('[id]')].map((e) => e.id));
+  assert.equal(new Set(ids).size, ids.length, 'ids are unique');
+  await axe(page, 'two menus');
+});
+
+await check('deep menus', async (page) => {
+  await page.goto(`${origin}/deep100.html`);
+  await page.focus('.quorvane-menu-button');
+  await page.keyboard.press('Enter');
+  for (let i = 1; i < 100; i++)
+    await page.keyboard.press('ArrowRight');
+  assert.equal(await focused(page), 'Level 100');
+  await page.keyboard.press('Escape');
+  assert.equal(await focused(page), 'Level 99');
+
+  // Past the parser's nesting limit the menu stays a plain list of every item.
+  await page.goto(`${origin}/deep1000.html`);
+  const plain = await page.evaluate(() => [document.querySelector('.quorvane-menu-button').hidden,
+    document.querySelectorAll('[role]').length, document.querySelectorAll('.quorvane-menu li').length]);
+  assert.deepEqual(plain, [true, 0, 1000]);
+});
 
 await check('hostile item texts stay text', async (page) => {
   await page.goto(`${origin}/hostile.html`);
