@@ -1,14 +1,18 @@
 // The stored form against the window's one table of controls: names, kinds,
 // places, captions, glyphs, tab order, hints and the plain-key accelerator.
-// Runs on a plain QWidget so the form is checked apart from the window's
-// behaviour.
+// Most cases run on a plain QWidget so the form is checked apart from the
+// window's behaviour; the last ones start the real window as main() does.
 
+#include "ui/main_form.h"
 #include "ui/main_form_ui.h"
 #include "ui/product_info.h"
+#include "ui/startup.h"
 
 #include <QFontMetrics>
 #include <QHelpEvent>
 #include <QImage>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QScreen>
 #include <QToolTip>
 #include <QtTest>
@@ -129,6 +133,10 @@ private slots:
     void exitAccelerator();
     void windowFrameAsDesigned();
     void controlsStayTopLeftWhenResized();
+    void realWindowStartsAsDesigned();
+    void realWindowScrollsWhenSmall();
+    void realWindowExit_data();
+    void realWindowExit();
 };
 
 void MainFormLayoutTest::everyControlMatchesTheTable()
@@ -331,6 +339,79 @@ void MainFormLayoutTest::controlsStayTopLeftWhenResized()
         form.window.resize(size);
         QCOMPARE(form.ui.MenuList->geometry(), QRect(8, 8, 793, 481));
         QCOMPARE(form.ui.ExitButton->geometry(), QRect(704, 552, 97, 25));
+    }
+}
+
+void MainFormLayoutTest::realWindowStartsAsDesigned()
+{
+    qv::TMainForm form;
+    qv::ShowMainWindow(&form, form.Ui().MenuList, qv::StartupShowState());
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(form.windowTitle(), QStringLiteral("Zintelbar - Source Generator - v1.0 - ") +
+                                     QString::fromLatin1(qv::product::kWebAddress));
+    QTRY_COMPARE(form.frameGeometry(), qv::kDesignedFrame);
+    QCOMPARE(form.windowState(), Qt::WindowNoState);  // no show state is passed here
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QCOMPARE(QApplication::focusWidget(), form.Ui().MenuList);
+    // At its designed size every control is in view.
+    QVERIFY(!form.ScrollArea()->horizontalScrollBar()->isVisible());
+    QVERIFY(!form.ScrollArea()->verticalScrollBar()->isVisible());
+
+    // Tab from BitBtn1 returns to MenuList in the real window too.
+    form.Ui().BitBtn1->setFocus();
+    QTest::keyClick(form.windowHandle(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), form.Ui().MenuList);
+}
+
+void MainFormLayoutTest::realWindowScrollsWhenSmall()
+{
+    qv::TMainForm form;
+    qv::ShowMainWindow(&form, form.Ui().MenuList, Qt::WindowNoState);
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.resize(400, 300);
+    QTRY_VERIFY(form.ScrollArea()->horizontalScrollBar()->isVisible());
+    QVERIFY(form.ScrollArea()->verticalScrollBar()->isVisible());
+    form.resize(1200, 900);
+    QTRY_VERIFY(!form.ScrollArea()->verticalScrollBar()->isVisible());
+    QCOMPARE(form.Ui().MenuList->geometry(), QRect(8, 8, 793, 481));
+    QCOMPARE(form.Ui().ExitButton->pos(), QPoint(704, 552));
+}
+
+void MainFormLayoutTest::realWindowExit_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("closes");
+
+    QTest::newRow("Alt+X in the tree") << "MenuList" << int(Qt::AltModifier) << true;
+    QTest::newRow("Alt+X in an edit box") << "MenuTarget" << int(Qt::AltModifier) << true;
+    QTest::newRow("x on Add Node") << "AddNodeButton" << int(Qt::NoModifier) << true;
+    QTest::newRow("x on Delete Node") << "DeleteButton" << int(Qt::NoModifier) << true;
+    QTest::newRow("x in an edit box") << "MenuLabel" << int(Qt::NoModifier) << false;
+}
+
+void MainFormLayoutTest::realWindowExit()
+{
+    QFETCH(QString, focus);
+    QFETCH(int, modifiers);
+    QFETCH(bool, closes);
+
+    qv::TMainForm form;
+    // An unsaved item does not hold the window open.
+    form.Tree().InsertItemBefore(nullptr, "Home*index.html");
+    qv::ShowMainWindow(&form, form.Ui().MenuList, Qt::WindowNoState);
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    auto* target = form.findChild<QWidget*>(focus);
+    target->setFocus();
+    QTest::keyClick(form.windowHandle(), Qt::Key_X, Qt::KeyboardModifiers(modifiers));
+    if (closes) {
+        QTRY_VERIFY(!form.isVisible());
+    } else {
+        QTest::qWait(250);
+        QVERIFY(form.isVisible());
+        QCOMPARE(qobject_cast<QLineEdit*>(target)->text(), QStringLiteral("x"));
     }
 }
 

@@ -1,0 +1,24 @@
+// Quorvane: builds a web page's popup menu as a tree and writes the
+// parameter file its menu applet reads.
+//
+// The program reads no arguments of its own; QApplication takes Qt's standard
+// options (-geometry, -platform, ...) and everything else is ignored.
+
+#include "ui/main_form.h"
+#include "ui/startup.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    qv::ConfigureApplication();
+
+    qv::TMainForm MainForm;
+    qv::ShowMainWindow(&MainForm, MainForm.Ui().MenuList, qv::StartupShowState());
+
+    // Closing the window (Exit, the close box, Alt+F4) ends the loop; nothing
+    // is saved on the way out.
+    application.exec();
+    return 0;
+}

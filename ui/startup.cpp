@@ -1,0 +1,59 @@
+#include "ui/startup.h"
+
+#include "ui/main_form_ui.h"
+#include "ui/product_info.h"
+
+#include <QApplication>
+#include <QWidget>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace qv {
+
+void ConfigureApplication()
+{
+    // The application name is also its display name (titles of its boxes);
+    // no display name is set of its own, since on some platforms that would
+    // be appended to the window's caption.
+    QApplication::setApplicationName(QString::fromLatin1(product::kApplicationTitle));
+    QApplication::setApplicationVersion(QString::fromLatin1(product::kVersion));
+    QApplication::setDesktopFileName(QStringLiteral("quorvane"));
+    QApplication::setWindowIcon(ApplicationIcon());
+}
+
+Qt::WindowState StartupShowState()
+{
+#ifdef _WIN32
+    STARTUPINFOW info{};
+    info.cb = sizeof info;
+    GetStartupInfoW(&info);
+    if (info.dwFlags & STARTF_USESHOWWINDOW) {
+        if (info.wShowWindow == SW_SHOWMAXIMIZED)  // 3
+            return Qt::WindowMaximized;
+        if (info.wShowWindow == SW_SHOWMINNOACTIVE)  // 7
+            return Qt::WindowMinimized;
+    }
+#endif
+    return Qt::WindowNoState;
+}
+
+void ShowMainWindow(QWidget* window, QWidget* firstFocus, Qt::WindowState state)
+{
+    ApplyWindowFrame(window);
+    switch (state) {
+    case Qt::WindowMaximized:
+        window->showMaximized();
+        break;
+    case Qt::WindowMinimized:
+        window->showMinimized();
+        break;
+    default:
+        window->show();
+        break;
+    }
+    firstFocus->setFocus(Qt::OtherFocusReason);
+}
+
+}  // namespace qv
