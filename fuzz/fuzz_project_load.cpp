@@ -98,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A text that came out of a load holds no line end or NUL, and never
     // starts with a blank (those were read as indentation).
     for (Item item = tree.FirstTopLevelItem(); item != nullptr; item = tree.NextItemInOrder(item)) {
-        const std::string& text = tree.ItemText(item);
+        const std::string_view text = tree.ItemText(item);
         if (text.find_first_of(std::string("\r\n\0", 3)) != std::string::npos)
             Fail("a loaded text holds a line end or NUL");
         if (!text.empty() && (text[0] == '\t' || text[0] == ' '))

@@ -336,7 +336,7 @@ void WriteHtmlMenu(const MenuTree& tree, ByteSink& out)
     Item item = tree.FirstTopLevelItem();
     while (item != nullptr) {
         chunk.clear();
-        const std::string& text = tree.ItemText(item);
+        const std::string_view text = tree.ItemText(item);
         if (IsSeparatorText(text)) {
             // A separator's children are dropped, as in the parameter file.
             chunk += "<li><hr></li>";

@@ -31,7 +31,7 @@ void WriteMenuItems(const MenuTree& tree, Item first, std::int32_t nesting, Byte
     std::int64_t k = nesting;
     std::size_t openSubmenus = 0;
     while (item != nullptr) {
-        const std::string& text = tree.ItemText(item);
+        const std::string_view text = tree.ItemText(item);
         WriteIndent(out, k);
         if (IsSeparatorText(text)) {
             out.Write("{HR}");

@@ -1,6 +1,7 @@
 #include "model/menu_tree.h"
 
 #include "base/exceptions.h"
+#include "model/item_store.h"
 
 #include <algorithm>
 #include <memory>
@@ -30,7 +31,7 @@ template <typename F> void MenuTree::Notify(F&& f)
         f(*observer);
 }
 
-MenuTree::MenuTree()
+MenuTree::MenuTree() : store_(std::make_unique<ItemStore>())
 {
     refs_.push_back(&selected_);
     refs_.push_back(&dropTarget_);
@@ -39,8 +40,28 @@ MenuTree::MenuTree()
 MenuTree::~MenuTree()
 {
     observers_.clear();
-    for (auto* child : root_.children_)
-        FreeSubtree(child);
+    FreeAll();
+}
+
+void MenuTree::FreeAll() noexcept
+{
+    // Everything goes, so only what owns heap memory of its own (child lists,
+    // long texts) is visited; the blocks go back in one piece afterwards.
+    for (Item* ref : refs_)
+        *ref = nullptr;
+    MenuItem* node = root_.children_.empty() ? nullptr : root_.children_.back();
+    while (node != nullptr) {
+        if (!node->children_.empty()) {
+            node = node->children_.back();
+            continue;
+        }
+        MenuItem* parent = node->parent_;
+        store_->Dispose(node);
+        parent->children_.pop_back();
+        node = parent == &root_ ? (root_.children_.empty() ? nullptr : root_.children_.back()) : parent;
+    }
+    count_ = 0;
+    store_->Release();
 }
 
 Item MenuTree::FirstTopLevelItem() const noexcept
@@ -127,39 +148,38 @@ void MenuTree::Unlink(MenuItem* node) noexcept
         children[i]->row_ = static_cast<std::uint32_t>(i);
 }
 
-Item MenuTree::NewChild(MenuItem* parent, std::size_t row, std::string text)
+Item MenuTree::NewChild(MenuItem* parent, std::size_t row, std::string_view text)
 {
-    std::unique_ptr<MenuItem> node;
+    MenuItem* raw = nullptr;
     try {
-        node.reset(new MenuItem(std::move(text)));
         ReserveOneMore(parent->children_, parent->children_.size());
+        raw = store_->Create(text);
     } catch (const std::bad_alloc&) {
         throw EOutOfResources(kInsertFailed);
     }
     Notify([&](MenuTreeObserver& o) { o.ItemAboutToBeInserted(Public(parent), row); });
-    MenuItem* raw = node.release();
     Link(parent, row, raw);
     ++count_;
     Notify([&](MenuTreeObserver& o) { o.ItemInserted(raw); });
     return raw;
 }
 
-Item MenuTree::InsertItemBefore(Item reference, std::string text)
+Item MenuTree::InsertItemBefore(Item reference, std::string_view text)
 {
     if (reference == nullptr)
-        return NewChild(&root_, root_.children_.size(), std::move(text));
-    return NewChild(reference->parent_, reference->row_, std::move(text));
+        return NewChild(&root_, root_.children_.size(), text);
+    return NewChild(reference->parent_, reference->row_, text);
 }
 
-Item MenuTree::AppendChildItem(Item parent, std::string text)
+Item MenuTree::AppendChildItem(Item parent, std::string_view text)
 {
     MenuItem* outer = Outer(parent);
-    return NewChild(outer, outer->children_.size(), std::move(text));
+    return NewChild(outer, outer->children_.size(), text);
 }
 
-void MenuTree::SetItemText(Item item, std::string text)
+void MenuTree::SetItemText(Item item, std::string_view text)
 {
-    item->text_ = std::move(text);
+    store_->SetText(item, text);
     Notify([&](MenuTreeObserver& o) { o.ItemTextChanged(item); });
 }
 
@@ -170,17 +190,27 @@ void MenuTree::ForgetRefs(MenuItem* node) noexcept
             *ref = nullptr;
 }
 
-void MenuTree::FreeSubtree(MenuItem* node) noexcept
+void MenuTree::FreeSubtree(MenuItem* start) noexcept
 {
-    std::vector<MenuItem*> pending{node};
-    while (!pending.empty()) {
-        MenuItem* n = pending.back();
-        pending.pop_back();
-        pending.insert(pending.end(), n->children_.begin(), n->children_.end());
-        ForgetRefs(n);
-        delete n;
+    // Post-order through the parent links: no stack, so no depth and no
+    // shortage of memory can stop a free half-way.
+    MenuItem* node = start;
+    for (;;) {
+        if (!node->children_.empty()) {
+            node = node->children_.back();
+            continue;
+        }
+        MenuItem* parent = node->parent_;
+        ForgetRefs(node);
+        store_->Destroy(node);
         --count_;
+        if (node == start)
+            break;
+        parent->children_.pop_back();
+        node = parent;
     }
+    if (count_ == 0)
+        store_->Release();
 }
 
 void MenuTree::DeleteItem(Item item)
@@ -202,11 +232,7 @@ void MenuTree::ClearItems()
 {
     const bool hadSelection = selected_ != nullptr;
     Notify([](MenuTreeObserver& o) { o.TreeAboutToBeReset(); });
-    auto topLevel = std::move(root_.children_);
-    root_.children_.clear();
-    for (auto* child : topLevel)
-        FreeSubtree(child);
-    count_ = 0;
+    FreeAll();
     Notify([](MenuTreeObserver& o) { o.TreeReset(); });
     if (hadSelection)
         Notify([](MenuTreeObserver& o) { o.SelectionChanged(); });

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,20 +23,25 @@ class MenuTree;
 
 class MenuItem {
 public:
-    const std::string& Text() const noexcept { return text_; }
+    std::string_view Text() const noexcept { return {text_, textSize_}; }
 
 private:
     friend class MenuTree;
+    friend class ItemStore;
     MenuItem() = default;
-    explicit MenuItem(std::string text) : text_(std::move(text)) {}
 
-    // Laid out to fit an 80-byte allocation: a menu may hold millions of items.
-    std::string text_;
+    // 64 bytes; the text lives in storage the tree owns (see ItemStore), so
+    // an item costs one bump allocation instead of two heap allocations.
     MenuItem* parent_ = nullptr;  // the tree's hidden root for top-level items
     std::vector<MenuItem*> children_;
+    char* text_ = nullptr;
+    std::size_t textSize_ = 0;
+    std::size_t textCapacity_ = 0;
     std::uint32_t row_ = 0;  // index in parent_->children_
     bool expanded_ = false;
 };
+
+class ItemStore;
 
 // A handle to an item of a tree; nullptr stands for "none".
 using Item = MenuItem*;
@@ -83,8 +89,8 @@ public:
     Item NextItemInOrder(Item item) const noexcept;
     // The same, keeping *level in step (the level of the item returned).
     Item NextItemInOrder(Item item, std::size_t& level) const noexcept;
-    const std::string& ItemText(Item item) const noexcept { return item->text_; }
-    bool IsSeparator(Item item) const noexcept { return IsSeparatorText(item->text_); }
+    std::string_view ItemText(Item item) const noexcept { return item->Text(); }
+    bool IsSeparator(Item item) const noexcept { return IsSeparatorText(item->Text()); }
 
     // Row access for item models. parent nullptr is the top level.
     std::size_t ChildCount(Item parent) const noexcept;
@@ -96,9 +102,9 @@ public:
     // Changes. Insertions throw EOutOfResources "Unable to insert an item"
     // when memory runs out; nothing is added then.
     // Without a reference the new item becomes the last top-level item.
-    Item InsertItemBefore(Item reference, std::string text);
-    Item AppendChildItem(Item parent, std::string text);
-    void SetItemText(Item item, std::string text);
+    Item InsertItemBefore(Item reference, std::string_view text);
+    Item AppendChildItem(Item parent, std::string_view text);
+    void SetItemText(Item item, std::string_view text);
     void DeleteItem(Item item);
     void ClearItems();
     void MoveItemBefore(Item item, Item destination);
@@ -142,15 +148,17 @@ public:
 private:
     MenuItem* Outer(Item parent) const noexcept { return parent ? parent : const_cast<MenuItem*>(&root_); }
     Item Public(MenuItem* node) const noexcept { return node == &root_ ? nullptr : node; }
-    Item NewChild(MenuItem* parent, std::size_t row, std::string text);
+    Item NewChild(MenuItem* parent, std::size_t row, std::string_view text);
     void Unlink(MenuItem* node) noexcept;
     void Link(MenuItem* parent, std::size_t row, MenuItem* node);
     void SetSubtreeExpanded(MenuItem* node, bool expanded) noexcept;
     void FreeSubtree(MenuItem* node) noexcept;
+    void FreeAll() noexcept;
     void ForgetRefs(MenuItem* node) noexcept;
     template <typename F> void Notify(F&& f);
 
     MenuItem root_;
+    std::unique_ptr<ItemStore> store_;
     std::size_t count_ = 0;
     Item selected_ = nullptr;
     Item dropTarget_ = nullptr;

@@ -211,7 +211,7 @@ TEST(MenuTree, ExpandAndCollapseSubtrees)
 struct Recorder : MenuTreeObserver {
     std::vector<std::string> log;
     const MenuTree* tree = nullptr;
-    std::string Name(Item i) const { return i ? tree->ItemText(i) : "-"; }
+    std::string Name(Item i) const { return i ? std::string(tree->ItemText(i)) : "-"; }
     void ItemAboutToBeInserted(Item p, std::size_t r) override { log.push_back("ins? " + Name(p) + std::to_string(r)); }
     void ItemInserted(Item i) override { log.push_back("ins " + Name(i)); }
     void ItemAboutToBeRemoved(Item i) override { log.push_back("rem? " + Name(i)); }

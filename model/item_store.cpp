@@ -1,0 +1,131 @@
+#include "model/item_store.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <new>
+
+namespace qv {
+
+namespace {
+constexpr std::size_t kMaxBlockSize = 4 * 1024 * 1024;
+}
+
+ItemStore::~ItemStore() { Release(); }
+
+void ItemStore::Release() noexcept
+{
+    for (auto* block : blocks_)
+        ::operator delete(block);
+    blocks_.clear();
+    next_ = nullptr;
+    left_ = 0;
+    freeItems_ = nullptr;
+}
+
+void* ItemStore::Allocate(std::size_t size, std::size_t alignment)
+{
+    auto padFor = [alignment](const std::byte* p) {
+        const auto misalign = reinterpret_cast<std::uintptr_t>(p) % alignment;
+        return misalign == 0 ? std::size_t{0} : alignment - misalign;
+    };
+    std::size_t pad = next_ == nullptr ? 0 : padFor(next_);
+    if (next_ == nullptr || pad + size > left_) {
+        // Blocks grow with the tree, so a small menu stays small and a large
+        // one needs few blocks.
+        const std::size_t blockSize = std::max(blockSize_, size + alignment);
+        blocks_.reserve(blocks_.size() + 1);
+        auto* block = static_cast<std::byte*>(::operator new(blockSize));
+        blocks_.push_back(block);
+        next_ = block;
+        left_ = blockSize;
+        blockSize_ = std::min(blockSize_ * 2, kMaxBlockSize);
+        pad = padFor(next_);
+    }
+    std::byte* p = next_ + pad;
+    next_ = p + size;
+    left_ -= pad + size;
+    return p;
+}
+
+char* ItemStore::TextSpace(std::size_t size, std::size_t& capacity)
+{
+    if (size == 0) {
+        capacity = 0;
+        return nullptr;
+    }
+    capacity = size;
+    if (size >= kLongText)
+        return new char[size];
+    return static_cast<char*>(Allocate(size, 1));
+}
+
+void ItemStore::FreeText(MenuItem* item) noexcept
+{
+    if (item->textCapacity_ >= kLongText)
+        delete[] item->text_;
+    item->text_ = nullptr;
+    item->textSize_ = item->textCapacity_ = 0;
+}
+
+MenuItem* ItemStore::Create(std::string_view text)
+{
+    std::size_t capacity = 0;
+    char* space = TextSpace(text.size(), capacity);
+    void* slot = nullptr;
+    if (freeItems_ != nullptr) {
+        slot = freeItems_;
+        freeItems_ = freeItems_->parent_;
+    } else {
+        try {
+            slot = Allocate(sizeof(MenuItem), alignof(MenuItem));
+        } catch (...) {
+            if (capacity >= kLongText)
+                delete[] space;
+            throw;
+        }
+    }
+    auto* item = new (slot) MenuItem();
+    if (!text.empty())
+        std::memcpy(space, text.data(), text.size());
+    item->text_ = space;
+    item->textSize_ = text.size();
+    item->textCapacity_ = capacity;
+    return item;
+}
+
+void ItemStore::Destroy(MenuItem* item) noexcept
+{
+    FreeText(item);
+    item->~MenuItem();
+    // The slot's first bytes now chain the free slots.
+    auto* slot = new (item) MenuItem();
+    slot->parent_ = freeItems_;
+    freeItems_ = slot;
+}
+
+void ItemStore::Dispose(MenuItem* item) noexcept
+{
+    FreeText(item);
+    item->~MenuItem();
+}
+
+void ItemStore::SetText(MenuItem* item, std::string_view text)
+{
+    if (text.size() <= item->textCapacity_) {
+        // memmove: the new text may be a part of the old one.
+        if (!text.empty())
+            std::memmove(item->text_, text.data(), text.size());
+        item->textSize_ = text.size();
+        return;
+    }
+    std::size_t capacity = 0;
+    char* space = TextSpace(text.size(), capacity);
+    std::memcpy(space, text.data(), text.size());
+    FreeText(item);
+    item->text_ = space;
+    item->textSize_ = text.size();
+    item->textCapacity_ = capacity;
+}
+
+}  // namespace qv

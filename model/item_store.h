@@ -1,0 +1,50 @@
+#pragma once
+// Memory for the items of one MenuTree. Items and their texts are carved out
+// of large blocks, so loading a menu of a million items costs a few hundred
+// block allocations instead of two heap allocations per item.
+//
+// Item slots are reused when items are deleted. The bytes of a short text
+// that was deleted or replaced by a longer one are not: they come back when
+// the tree next becomes empty (ClearItems, loading a project). Long texts
+// have heap memory of their own and are freed with their item.
+
+#include "model/menu_tree.h"
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+namespace qv {
+
+class ItemStore {
+public:
+    ItemStore() = default;
+    ~ItemStore();
+    ItemStore(const ItemStore&) = delete;
+    ItemStore& operator=(const ItemStore&) = delete;
+
+    // Throws std::bad_alloc; nothing is kept then.
+    MenuItem* Create(std::string_view text);
+    void Destroy(MenuItem* item) noexcept;
+    // Frees what the item owns but keeps no slot: for when Release follows.
+    void Dispose(MenuItem* item) noexcept;
+    // Throws std::bad_alloc; the old text stays then.
+    void SetText(MenuItem* item, std::string_view text);
+    // Gives every block back. Only when no item of this store is alive.
+    void Release() noexcept;
+
+private:
+    static constexpr std::size_t kLongText = 1024;
+
+    void* Allocate(std::size_t size, std::size_t alignment);
+    char* TextSpace(std::size_t size, std::size_t& capacity);
+    static void FreeText(MenuItem* item) noexcept;
+
+    std::vector<std::byte*> blocks_;
+    std::byte* next_ = nullptr;
+    std::size_t left_ = 0;
+    std::size_t blockSize_ = 16 * 1024;
+    MenuItem* freeItems_ = nullptr;  // chained through parent_
+};
+
+}  // namespace qv
