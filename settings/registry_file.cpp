@@ -261,7 +261,10 @@ std::string RegistryStorePath()
     return folder.empty() ? folder : folder + "/" + kStoreName;
 }
 
-RegResult CreateRegKey(RegKey parent, const std::string& subKey, RegAccess, RegKey* result) noexcept
+namespace {
+
+// Opens, or with create makes, the key subKey below parent.
+RegResult OpenKeyBelow(RegKey parent, const std::string& subKey, bool create, RegKey* result) noexcept
 {
     return Guarded([&] {
         if (result == nullptr)
@@ -269,32 +272,35 @@ RegResult CreateRegKey(RegKey parent, const std::string& subKey, RegAccess, RegK
         std::string full;
         if (const RegResult r = SubPath(parent, subKey, full); r != kRegOk)
             return r;
-        const RegResult r = ChangeStore([&](Store& store, bool& changed) {
-            store.AddKey(full, &changed);
-            return kRegOk;
-        });
+        RegResult r = kRegOk;
+        if (create) {
+            r = ChangeStore([&](Store& store, bool& changed) {
+                store.AddKey(full, &changed);
+                return kRegOk;
+            });
+        } else {
+            Store store;
+            r = ReadStore(store);
+            if (r == kRegOk && store.FindKey(full) == nullptr)
+                r = kRegNotFound;
+        }
         if (r == kRegOk)
             *result = NewHandle(std::move(full));
         return r;
     });
 }
 
+}  // namespace
+
+// Access rights mean nothing to a file only its owner can read.
+RegResult CreateRegKey(RegKey parent, const std::string& subKey, RegAccess, RegKey* result) noexcept
+{
+    return OpenKeyBelow(parent, subKey, true, result);
+}
+
 RegResult OpenRegKey(RegKey parent, const std::string& subKey, RegAccess, RegKey* result) noexcept
 {
-    return Guarded([&] {
-        if (result == nullptr)
-            return kRegInvalidParameter;
-        std::string full;
-        if (const RegResult r = SubPath(parent, subKey, full); r != kRegOk)
-            return r;
-        Store store;
-        if (const RegResult r = ReadStore(store); r != kRegOk)
-            return r;
-        if (store.FindKey(full) == nullptr)
-            return kRegNotFound;
-        *result = NewHandle(std::move(full));
-        return kRegOk;
-    });
+    return OpenKeyBelow(parent, subKey, false, result);
 }
 
 RegResult QueryRegValue(RegKey key, const std::string& name, RegType* type, char* data,
