@@ -2,7 +2,6 @@
 
 #include "base/exceptions.h"
 
-#include <vector>
 
 namespace qv {
 
