@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <new>
 
 namespace qv {
 
@@ -30,17 +29,6 @@ const char* FindLineEnd(const char* p, const char* end)
     while (p != end && *p != '\n' && *p != '\r' && *p != '\0')
         ++p;
     return p;
-}
-
-Item Append(MenuTree& tree, Item parent, std::string_view text)
-{
-    std::string owned;
-    try {
-        owned.assign(text);
-    } catch (const std::bad_alloc&) {
-        throw EOutOfResources("Unable to insert an item");
-    }
-    return tree.AppendChildItem(parent, std::move(owned));
 }
 
 }  // namespace
@@ -89,10 +77,10 @@ void ParseProjectData(MenuTree& tree, std::string_view data)
         const std::string_view text(textBegin, static_cast<std::size_t>(lineEnd - textBegin));
 
         if (previous == nullptr) {
-            previous = Append(tree, nullptr, text);
+            previous = tree.AppendChildItem(nullptr, text);
             level = 0;
         } else if (indent == level + 1) {
-            previous = Append(tree, previous, text);
+            previous = tree.AppendChildItem(previous, text);
             level = indent;
         } else if (indent <= level) {
             // Climb to the ancestor at the new level (the previous item itself
@@ -100,7 +88,7 @@ void ParseProjectData(MenuTree& tree, std::string_view data)
             Item anchor = previous;
             for (std::size_t up = level - indent; up > 0; --up)
                 anchor = tree.ParentItem(anchor);
-            previous = Append(tree, tree.ParentItem(anchor), text);
+            previous = tree.AppendChildItem(tree.ParentItem(anchor), text);
             level = indent;
         } else {
             throw ETreeViewError(FormatMessage("Invalid level (%d) for item \"%s\"",
