@@ -67,15 +67,23 @@ constexpr ButtonSpec kButtons[] = {
 constexpr const char* kLabelCaptions[] = {"Menu label", "Menu URL", "URL target"};
 
 // A glyph strip's first image is the picture; a second one is the disabled
-// look.
+// look. Each image also comes doubled pixel for pixel, which a screen of
+// twice the density picks, so the pixel art stays sharp there.
 QIcon Glyph(const char* file, int width, int height, int images)
 {
     RegisterQuorvaneResources();
     const QPixmap strip(QStringLiteral(":/quorvane/glyphs/%1.png").arg(QLatin1String(file)));
     QIcon icon;
-    icon.addPixmap(strip.copy(0, 0, width, height), QIcon::Normal);
+    auto add = [&](int index, QIcon::Mode mode) {
+        const QPixmap image = strip.copy(index * width, 0, width, height);
+        icon.addPixmap(image, mode);
+        QPixmap doubled = image.scaled(image.size() * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        doubled.setDevicePixelRatio(2);
+        icon.addPixmap(doubled, mode);
+    };
+    add(0, QIcon::Normal);
     if (images > 1)
-        icon.addPixmap(strip.copy(width, 0, width, height), QIcon::Disabled);
+        add(1, QIcon::Disabled);
     return icon;
 }
 
@@ -179,15 +187,19 @@ private:
         const QMargins frame = handle->frameMargins();
         if (settled_ && frame == frame_)
             return;
+        if (settled_ && window_->geometry() != applied_) {
+            // Placed since by someone else (the user, or Qt's -geometry
+            // option): that place stands.
+            window_->removeEventFilter(this);
+            return;
+        }
         settled_ = true;
         frame_ = frame;
         if (window_->windowState() == Qt::WindowNoState) {
-            const QSize client(
-                std::max(kDesignedClientSize.width(), kDesignedFrame.width() - frame.left() - frame.right()),
-                std::max(kDesignedClientSize.height(), kDesignedFrame.height() - frame.top() - frame.bottom()));
-            window_->resize(client);
+            window_->resize(ClientSizeForFrame(frame));
             window_->move(kDesignedFrame.topLeft());
         }
+        applied_ = window_->geometry();
         // A real frame only comes once; from then on the size is the user's.
         if (!frame.isNull())
             window_->removeEventFilter(this);
@@ -195,6 +207,7 @@ private:
 
     QWidget* window_;
     QMargins frame_;
+    QRect applied_;
     bool settled_ = false;
 };
 
@@ -298,6 +311,12 @@ void MainFormUi::SetupUi(QWidget* content, QTreeView* menuList)
     auto* accelerators = new PlainKeyAccelerators(content, buttons);
     for (QPushButton* button : buttons)
         button->installEventFilter(accelerators);
+}
+
+QSize ClientSizeForFrame(QMargins frame)
+{
+    return {std::max(kDesignedClientSize.width(), kDesignedFrame.width() - frame.left() - frame.right()),
+            std::max(kDesignedClientSize.height(), kDesignedFrame.height() - frame.top() - frame.bottom())};
 }
 
 void ApplyWindowFrame(QWidget* window)

@@ -11,6 +11,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMargins>
 #include <QPushButton>
 #include <QRect>
 #include <QSize>
@@ -68,6 +69,10 @@ QFont FormFont();
 // A scrolling frame (QScrollArea) inside the window is made no tab stop.
 // Call it once, before the window is first shown.
 void ApplyWindowFrame(QWidget* window);
+
+// The client size that gives the designed outer size inside a frame of these
+// margins, but never less than the designed client area.
+QSize ClientSizeForFrame(QMargins frame);
 
 // The application icon at every size we ship.
 QIcon ApplicationIcon();

@@ -132,6 +132,8 @@ private slots:
     void exitAccelerator_data();
     void exitAccelerator();
     void windowFrameAsDesigned();
+    void clientSizeForFrame_data();
+    void clientSizeForFrame();
     void controlsStayTopLeftWhenResized();
     void realWindowStartsAsDesigned();
     void realWindowScrollsWhenSmall();
@@ -225,10 +227,10 @@ void MainFormLayoutTest::glyphStripsShowTheirFirstImage()
     for (QPushButton* b : {form.ui.ExpandButton, form.ui.CollapseButton, form.ui.SaveProjectButton,
                            form.ui.LoadProjectButton, form.ui.SeperatorButton}) {
         const QSize size = b->iconSize();
-        const QImage normal = b->icon().pixmap(size, QIcon::Normal).toImage();
-        const QImage disabled = b->icon().pixmap(size, QIcon::Disabled).toImage();
-        QCOMPARE(normal.size(), size);
-        QVERIFY2(normal != disabled, qPrintable(b->objectName()));
+        const QPixmap normal = b->icon().pixmap(size, QIcon::Normal);
+        const QPixmap disabled = b->icon().pixmap(size, QIcon::Disabled);
+        QCOMPARE(normal.deviceIndependentSize().toSize(), size);
+        QVERIFY2(normal.toImage() != disabled.toImage(), qPrintable(b->objectName()));
     }
 }
 
@@ -329,6 +331,24 @@ void MainFormLayoutTest::windowFrameAsDesigned()
     // never less than designed.
     QVERIFY(window.width() >= qv::kDesignedClientSize.width());
     QVERIFY(window.height() >= qv::kDesignedClientSize.height());
+}
+
+void MainFormLayoutTest::clientSizeForFrame_data()
+{
+    QTest::addColumn<QMargins>("frame");
+    QTest::addColumn<QSize>("client");
+    QTest::newRow("no frame") << QMargins() << QSize(818, 607);
+    QTest::newRow("the designed frame") << QMargins(4, 23, 4, 4) << QSize(810, 580);
+    QTest::newRow("a thin frame") << QMargins(1, 20, 1, 1) << QSize(816, 586);
+    QTest::newRow("a thick title bar") << QMargins(0, 37, 0, 0) << QSize(818, 580);
+    QTest::newRow("a thick frame") << QMargins(8, 31, 8, 8) << QSize(810, 580);
+}
+
+void MainFormLayoutTest::clientSizeForFrame()
+{
+    QFETCH(QMargins, frame);
+    QFETCH(QSize, client);
+    QCOMPARE(qv::ClientSizeForFrame(frame), client);
 }
 
 void MainFormLayoutTest::controlsStayTopLeftWhenResized()
