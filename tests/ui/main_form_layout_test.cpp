@@ -136,6 +136,8 @@ private slots:
     void clientSizeForFrame();
     void controlsStayTopLeftWhenResized();
     void realWindowStartsAsDesigned();
+    void realWindowShowState_data();
+    void realWindowShowState();
     void realWindowScrollsWhenSmall();
     void realWindowExit_data();
     void realWindowExit();
@@ -382,6 +384,27 @@ void MainFormLayoutTest::realWindowStartsAsDesigned()
     form.Ui().BitBtn1->setFocus();
     QTest::keyClick(form.windowHandle(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), form.Ui().MenuList);
+}
+
+void MainFormLayoutTest::realWindowShowState_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::newRow("normal") << int(Qt::WindowNoState);
+    QTest::newRow("maximised") << int(Qt::WindowMaximized);
+    QTest::newRow("minimised") << int(Qt::WindowMinimized);
+}
+
+void MainFormLayoutTest::realWindowShowState()
+{
+    QFETCH(int, state);
+    qv::TMainForm form;
+    qv::ShowMainWindow(&form, form.Ui().MenuList, Qt::WindowState(state));
+    QVERIFY(form.isVisible());
+    QTRY_COMPARE(int(form.windowState()), state);
+    // Restored, the window comes back to its designed place.
+    form.showNormal();
+    QTRY_COMPARE(form.frameGeometry().topLeft(), qv::kDesignedFrame.topLeft());
+    QCOMPARE(form.focusWidget(), form.Ui().MenuList);
 }
 
 void MainFormLayoutTest::realWindowScrollsWhenSmall()
