@@ -26,7 +26,7 @@ std::string ErrorBoxText(std::string_view message)
     return text;
 }
 
-std::string FormatMessage(std::string_view pattern, std::string_view arg)
+std::string FormatText(std::string_view pattern, std::string_view arg)
 {
     std::string out;
     out.reserve(pattern.size() + arg.size());
@@ -39,15 +39,15 @@ std::string FormatMessage(std::string_view pattern, std::string_view arg)
     return out;
 }
 
-std::string FormatMessage(std::string_view pattern, long long number, std::string_view arg)
+std::string FormatText(std::string_view pattern, long long number, std::string_view arg)
 {
     const auto at = pattern.find("%d");
     if (at == std::string_view::npos)
-        return FormatMessage(pattern, arg);
+        return FormatText(pattern, arg);
     std::string withNumber(pattern.substr(0, at));
     withNumber += std::to_string(number);
     withNumber.append(pattern.substr(at + 2));
-    return FormatMessage(withNumber, arg);
+    return FormatText(withNumber, arg);
 }
 
 }  // namespace qv

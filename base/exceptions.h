@@ -62,7 +62,7 @@ std::string InOutMessage(int code);
 std::string ErrorBoxText(std::string_view message);
 
 // printf-style "%s" / "%d" substitution for our fixed message patterns.
-std::string FormatMessage(std::string_view pattern, std::string_view arg);
-std::string FormatMessage(std::string_view pattern, long long number, std::string_view arg);
+std::string FormatText(std::string_view pattern, std::string_view arg);
+std::string FormatText(std::string_view pattern, long long number, std::string_view arg);
 
 }  // namespace qv

@@ -13,8 +13,6 @@
 #ifdef _WIN32
 #  include <io.h>
 #  include <windows.h>
-// windows.h maps FormatMessage onto its own FormatMessageA; ours is meant here.
-#  undef FormatMessage
 #else
 #  include <unistd.h>
 #endif
@@ -50,10 +48,13 @@ int SysRename(const char* from, const char* to)
 {
     if (::MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return 0;
-    errno = EACCES;
-    const DWORD err = ::GetLastError();
-    if (err == ERROR_DISK_FULL || err == ERROR_HANDLE_DISK_FULL)
-        errno = ENOSPC;
+    switch (::GetLastError()) {
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: errno = ENOSPC; break;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND: errno = ENOENT; break;
+    default: errno = EACCES; break;
+    }
     return -1;
 }
 bool ReadOnlyFile(const struct _stat64& st) { return (st.st_mode & _S_IWRITE) == 0; }
@@ -110,22 +111,9 @@ void SetFaultInjector(FaultInjector injector) { Injector() = std::move(injector)
 
 int IoCodeFromSystemError(int systemError)
 {
-#ifdef _WIN32
-    switch (systemError) {
-    case ERROR_FILE_NOT_FOUND: return 2;
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_NAME: return 3;
-    case ERROR_TOO_MANY_OPEN_FILES: return 4;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-    case ERROR_WRITE_PROTECT: return 5;
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL: return 101;
-    default: break;
-    }
-#endif
-    // errno values (also what the C runtime gives on Windows).
+    // errno values: every file call here goes through the C runtime, which
+    // reports errno on Windows too (Windows error numbers would clash: its
+    // ERROR_ACCESS_DENIED is 5, errno's EIO is 5).
     switch (systemError) {
     case ENOENT: return 2;
     case ENOTDIR:
@@ -158,7 +146,7 @@ int IoCodeFromSystemError(int systemError)
 AtomicFileWriter::AtomicFileWriter(std::string path) : path_(std::move(path))
 {
     const auto createError = [asPassed = path_] {
-        return EFCreateError(FormatMessage("Cannot create file %s", asPassed));
+        return EFCreateError(FormatText("Cannot create file %s", asPassed));
     };
     if (path_.empty())
         throw createError();
@@ -308,7 +296,7 @@ void AtomicFileWriter::Commit()
 std::string ReadWholeFile(const std::string& path)
 {
     const auto openError = [&path] {
-        return EFOpenError(FormatMessage("Cannot open file %s", path));
+        return EFOpenError(FormatText("Cannot open file %s", path));
     };
     if (Injected(FileOp::Open) != 0)
         throw openError();

@@ -18,8 +18,8 @@ public:
     virtual void Write(std::string_view bytes) = 0;
 };
 
-// Maps an operating system error (errno, or GetLastError() on Windows) onto
-// the I/O codes of InOutMessage(). See docs/file-errors.md.
+// Maps an errno value onto the I/O codes of InOutMessage(). On Windows, too,
+// our file calls report errno. See docs/file-errors.md.
 int IoCodeFromSystemError(int systemError);
 
 // The steps of a save that can fail; tests inject failures at any of them.

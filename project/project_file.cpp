@@ -91,7 +91,7 @@ void ParseProjectData(MenuTree& tree, std::string_view data)
             previous = tree.AppendChildItem(tree.ParentItem(anchor), text);
             level = indent;
         } else {
-            throw ETreeViewError(FormatMessage("Invalid level (%d) for item \"%s\"",
+            throw ETreeViewError(FormatText("Invalid level (%d) for item \"%s\"",
                                                static_cast<long long>(indent), text));
         }
 

@@ -31,7 +31,7 @@ private:
 
 [[noreturn]] void Fail(const char* pattern, const std::string& arg)
 {
-    throw ERegistryException(FormatMessage(pattern, arg));
+    throw ERegistryException(FormatText(pattern, arg));
 }
 
 }  // namespace
