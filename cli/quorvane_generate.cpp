@@ -12,6 +12,7 @@
 #include "model/menu_tree.h"
 #include "project/project_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <exception>
@@ -119,10 +120,13 @@ void PrintHelp()
         "\n"
         "Options:\n"
         "  --format=FORMAT  what to write (default: " + std::string(kFormats[0].name) + "); FORMAT is one of:\n";
+    std::size_t width = 0;
+    for (const auto& format : kFormats)
+        width = std::max(width, format.name.size());
     for (const auto& format : kFormats) {
         text += "                     ";
         text += format.name;
-        text += "  ";
+        text.append(width - format.name.size() + 2, ' ');
         text += format.summary;
         text += "\n";
     }
