@@ -101,9 +101,10 @@ QPushButton* Button(QWidget* parent, const ButtonSpec& spec)
     b->setText(QString::fromLatin1(spec.caption));
     b->setIcon(Glyph(spec.glyph, spec.glyphWidth, spec.glyphHeight, spec.images));
     b->setIconSize(QSize(spec.glyphWidth, spec.glyphHeight));
-    // No button of the window is its default button.
-    b->setAutoDefault(false);
+    // No button of the window is its default button; as on any form, Enter
+    // (like Space) clicks the push button that has the focus.
     b->setDefault(false);
+    b->setAutoDefault(true);
     return b;
 }
 

@@ -260,10 +260,8 @@ void MainFormLayoutTest::hintsAreStoredButNeverShown()
 void MainFormLayoutTest::noButtonIsTheDefault()
 {
     Form form;
-    for (QPushButton* b : form.window.findChildren<QPushButton*>()) {
+    for (QPushButton* b : form.window.findChildren<QPushButton*>())
         QVERIFY(!b->isDefault());
-        QVERIFY(!b->autoDefault());
-    }
 }
 
 void MainFormLayoutTest::exitAccelerator_data()
@@ -287,6 +285,10 @@ void MainFormLayoutTest::exitAccelerator_data()
     QTest::newRow("x in the tree") << "MenuList" << int(Qt::Key_X) << none << false << "";
     QTest::newRow("Ctrl+X on a button") << "AddNodeButton" << int(Qt::Key_X) << int(Qt::ControlModifier)
                                         << false << "";
+    QTest::newRow("Enter on Exit") << "ExitButton" << int(Qt::Key_Return) << none << true << "";
+    QTest::newRow("Space on Exit") << "ExitButton" << int(Qt::Key_Space) << none << true << "";
+    QTest::newRow("Enter on another button") << "AddNodeButton" << int(Qt::Key_Return) << none << false << "";
+    QTest::newRow("Enter in an edit box") << "MenuLabel" << int(Qt::Key_Return) << none << false << "";
     QTest::newRow("another letter on a button") << "EditButton" << int(Qt::Key_E) << none << false << "";
 }
 
