@@ -47,12 +47,26 @@ class ScreenshotTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { qv::ConfigureApplication(); }
+    void theApplicationIsQuorvane();
     void theWindowAppearsWithItsMenu();
 };
 
+void ScreenshotTest::theApplicationIsQuorvane()
+{
+    QCOMPARE(QApplication::applicationName(), QStringLiteral("Quorvane"));
+    // The title of the application's boxes; the window caption stays as designed.
+    QCOMPARE(QApplication::applicationDisplayName(), QStringLiteral("Quorvane"));
+    const QIcon icon = QApplication::windowIcon();
+    for (int size : {16, 32, 48, 128, 256})
+        QVERIFY(icon.availableSizes().contains(QSize(size, size)));
+    // The window has no icon of its own: it shows the application's.
+    qv::TMainForm form;
+    QCOMPARE(form.windowIcon().cacheKey(), icon.cacheKey());
+}
+
 void ScreenshotTest::theWindowAppearsWithItsMenu()
 {
-    qv::ConfigureApplication();
     qv::TMainForm form;
     FillSmallMenu(form);
     form.RunCommand([&] { form.EditButtonClick(form.Ui().EditButton); });
