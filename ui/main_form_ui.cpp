@@ -246,18 +246,7 @@ void MainFormUi::SetupUi(QWidget* content, QTreeView* menuList)
     MenuList = menuList;
     MenuList->setParent(content);
     MenuList->setObjectName(QStringLiteral("MenuList"));
-    MenuList->setGeometry(8, 8, 793, 481);
-    MenuList->setHeaderHidden(true);
-    MenuList->setIndentation(15);
-    MenuList->setRootIsDecorated(true);
-    MenuList->setAnimated(false);
-    MenuList->setUniformRowHeights(true);
-    MenuList->setSelectionMode(QAbstractItemView::SingleSelection);
-    // The selected item stays marked when the tree loses the focus.
-    QPalette palette = MenuList->palette();
-    for (auto role : {QPalette::Highlight, QPalette::HighlightedText})
-        palette.setColor(QPalette::Inactive, role, palette.color(QPalette::Active, role));
-    MenuList->setPalette(palette);
+    MenuList->setGeometry(8, 8, 793, 481);  // the view sets up its own behaviour
 
     std::vector<QPushButton*> buttons;
     for (const ButtonSpec& spec : kButtons)

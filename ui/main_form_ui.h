@@ -29,7 +29,7 @@ inline constexpr QSize kDesignedClientSize{810, 580};
 class MainFormUi {
 public:
     // Creates the controls as children of content and places them. menuList
-    // is the form's own tree view; it is named, placed and configured here.
+    // is the form's own tree view, set up by itself; it is named and placed here.
     void SetupUi(QWidget* content, QTreeView* menuList);
 
     QTreeView* MenuList = nullptr;
