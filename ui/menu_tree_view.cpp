@@ -92,12 +92,16 @@ void MenuTreeView::SetDragHandlers(DragOverHandler over, DragDropHandler drop)
 
 // ---- view state: tree -> view ----
 
-void MenuTreeView::SyncExpandedFlag(Item item)
+void MenuTreeView::SyncExpandedFlag(Item item, bool wanted)
 {
     const QModelIndex index = model_->IndexOf(item);
-    const bool wanted = tree_->HasChildItems(item) && tree_->IsExpanded(item);
     if (isExpanded(index) != wanted)
         setExpanded(index, wanted);
+}
+
+void MenuTreeView::SyncExpandedFlag(Item item)
+{
+    SyncExpandedFlag(item, tree_->HasChildItems(item) && tree_->IsExpanded(item));
 }
 
 void MenuTreeView::SyncExpansion(Item subtree)
@@ -119,15 +123,18 @@ void MenuTreeView::SyncExpansion(Item subtree)
         // The whole tree after Expand All or Collapse All: every submenu has
         // the same flag, and the view's own whole-tree calls are far faster
         // than one call per item.
-        bool anyExpanded = false, anyCollapsed = false;
-        for (Item i = first; i != nullptr && !(anyExpanded && anyCollapsed); i = next(i))
-            if (tree_->HasChildItems(i))
+        bool anyExpanded = false, anyCollapsed = false, tooDeep = false;
+        for (Item i = first; i != nullptr && !(anyExpanded && anyCollapsed); i = next(i)) {
+            if (tree_->HasChildItems(i)) {
                 (tree_->IsExpanded(i) ? anyExpanded : anyCollapsed) = true;
+                tooDeep = tooDeep || level >= kMaxShownDepth;
+            }
+        }
         if (!anyExpanded) {
             collapseAll();
             return;
         }
-        if (!anyCollapsed) {
+        if (!anyCollapsed && !tooDeep) {
             expandAll();
             return;
         }
@@ -137,7 +144,7 @@ void MenuTreeView::SyncExpansion(Item subtree)
     scheduleDelayedItemsLayout();
     for (Item i = first; i != nullptr; i = next(i))
         if (tree_->HasChildItems(i))
-            SyncExpandedFlag(i);
+            SyncExpandedFlag(i, tree_->IsExpanded(i) && level < kMaxShownDepth);
 }
 
 void MenuTreeView::SyncSelection()
@@ -152,8 +159,19 @@ void MenuTreeView::SyncSelection()
     if (selected == shown && selected == current)
         return;
     if (selected != nullptr) {
-        selectionModel()->setCurrentIndex(model_->IndexOf(selected),
-                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        // Qt would scroll to the new current item and open every submenu
+        // above it on the way; selecting changes no expanded flag, so scroll
+        // only to an item that is in sight already.
+        const bool autoScrollWas = hasAutoScroll();
+        setAutoScroll(false);
+        const QModelIndex index = model_->IndexOf(selected);
+        selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        setAutoScroll(autoScrollWas);
+        bool shown = true;
+        for (Item p = tree_->ParentItem(selected); p != nullptr && shown; p = tree_->ParentItem(p))
+            shown = isExpanded(model_->IndexOf(p));
+        if (shown)
+            scrollTo(index);
     } else {
         selectionModel()->clearSelection();
         selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);

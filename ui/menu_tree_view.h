@@ -22,6 +22,12 @@ public:
     using DragOverHandler = std::function<void(QObject* source, int x, int y, DragState state, bool& accept)>;
     using DragDropHandler = std::function<void(QObject* source, int x, int y)>;
 
+    // Qt lays out an open submenu by recursion over its open descendants,
+    // in time that grows with the square of their depth. Whole-tree and
+    // subtree expansion therefore open items only down to this level; the
+    // tree keeps its flags, and a deeper item opens with a click.
+    static constexpr std::size_t kMaxShownDepth = 2000;
+
     explicit MenuTreeView(QWidget* parent = nullptr);
     ~MenuTreeView() override;
 
@@ -62,6 +68,7 @@ private:
 
     void SyncExpansion(Item subtree);
     void SyncExpandedFlag(Item item);
+    void SyncExpandedFlag(Item item, bool wanted);
     void SyncSelection();
     void OnViewExpanded(const QModelIndex& index, bool expanded);
     void OnViewSelectionChanged();
