@@ -2,11 +2,17 @@
 
 #include "base/exceptions.h"
 #include "model/item_text.h"
+#include "generate/parameter_file.h"
+#include "project/project_file.h"
+#include "settings/vek_tools.h"
+#include "ui/folders.h"
 #include "ui/menu_item_model.h"
 #include "ui/product_info.h"
 #include "ui/prompts.h"
 #include "ui/text_codec.h"
 
+#include <QDir>
+#include <QFile>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -18,6 +24,11 @@ namespace {
 
 // Edit Node shows this for a separator; Apply refuses to write it.
 const QString kSeparatorLabel = QStringLiteral("SEPERATOR");
+
+// The application's key in the registry, and its two remembered folders.
+constexpr const char* kAppKey = "Quorvane";
+constexpr const char* kProjectFolder = "dir-project";
+constexpr const char* kGenerateFolder = "dir-generate";
 
 // The area the stored form's controls cover, with the form's margin.
 constexpr QSize kContentSize(810, 580);
@@ -70,6 +81,9 @@ TMainForm::TMainForm(Prompts& prompts, QWidget* parent) : QWidget(parent), promp
     ConnectButton(ui_.UpButton, &TMainForm::UpButtonClick);
     ConnectButton(ui_.ExitButton, &TMainForm::ExitButtonClick);
     ConnectButton(ui_.SpeedButton1, &TMainForm::SpeedButton1Click);
+    ConnectButton(ui_.SaveProjectButton, &TMainForm::SaveProjectButtonClick);
+    ConnectButton(ui_.LoadProjectButton, &TMainForm::LoadProjectButtonClick);
+    ConnectButton(ui_.GenerateButton, &TMainForm::GenerateButtonClick);
 
     for (Box box : {LabelBox, UrlBox, TargetBox})
         connect(BoxAt(box), &QLineEdit::textChanged, this, [this, box](const QString& text) {
@@ -220,6 +234,75 @@ void TMainForm::SpeedButton1Click(QObject*)
                              .arg(QString::fromLatin1(product::kVersion), QString::fromLatin1(product::kWebAddress)) +
                          QLatin1Char('\r');
     prompts_.ShowMessage(this, MessageKind::Information, QStringLiteral("Information"), text);
+}
+
+}  // namespace qv
+
+// ---- file commands ----
+
+namespace qv {
+
+std::optional<std::string> TMainForm::ChooseFile(Dialog dialog, const char* folderValue)
+{
+    static const struct {
+        const char* name;
+        const char* title;
+        bool save;
+    } kDialogs[] = {{"SaveDialog1", "Close Project", true},
+                    {"OpenDialog1", "Load Project", false},
+                    {"SaveDialog2", "Save Generated menu", true}};
+    const auto& d = kDialogs[dialog];
+
+    std::string folder;
+    ReadSetting(kAppKey, folderValue, folder);
+    FileDialogRequest request;
+    request.name = QString::fromLatin1(d.name);
+    request.title = QString::fromLatin1(d.title);
+    const std::string initial = InitialFolder(folder, kNativePathStyle, NativeLeadBytePredicate());
+    request.initialFolder = QFile::decodeName(QByteArray(initial.data(), static_cast<qsizetype>(initial.size())));
+    request.initialFileName = lastFileName_[dialog];
+    request.save = d.save;
+    const std::optional<QString> chosen = prompts_.RunFileDialog(this, request);
+    if (!chosen)
+        return std::nullopt;
+    lastFileName_[dialog] = *chosen;
+    const QByteArray bytes = QFile::encodeName(QDir::toNativeSeparators(*chosen));
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+void TMainForm::SaveProjectButtonClick(QObject*)
+{
+    const std::optional<std::string> file = ChooseFile(SaveDialog1, kProjectFolder);
+    if (!file)
+        return;
+    SaveProjectFile(tree_, *file);
+    WriteSetting(kAppKey, kProjectFolder, FolderOfFileName(*file, kNativePathStyle, NativeLeadBytePredicate()));
+}
+
+void TMainForm::LoadProjectButtonClick(QObject*)
+{
+    const std::optional<std::string> file = ChooseFile(OpenDialog1, kProjectFolder);
+    if (!file)
+        return;
+    // The file is read whole before the tree is emptied, so a name that
+    // cannot be opened or read costs the user nothing.
+    LoadProjectFile(tree_, *file);
+    WriteSetting(kAppKey, kProjectFolder, FolderOfFileName(*file, kNativePathStyle, NativeLeadBytePredicate()));
+}
+
+void TMainForm::GenerateButtonClick(QObject*)
+{
+    if (tree_.ItemCount() == 0) {
+        prompts_.ShowMessage(this, MessageKind::Error, QStringLiteral("Error"),
+                             QStringLiteral("No menu data available ..."));
+        return;
+    }
+    const std::optional<std::string> file = ChooseFile(SaveDialog2, kGenerateFolder);
+    if (!file)
+        return;
+    // The folder is remembered before the writing, whatever becomes of it.
+    WriteSetting(kAppKey, kGenerateFolder, FolderOfFileName(*file, kNativePathStyle, NativeLeadBytePredicate()));
+    GenerateParameterFile(tree_, *file);
 }
 
 }  // namespace qv

@@ -12,6 +12,8 @@
 
 #include <array>
 #include <exception>
+#include <optional>
+#include <string>
 
 class QLineEdit;
 class QScrollArea;
@@ -46,6 +48,9 @@ public:
     void UpButtonClick(QObject* Sender);
     void ExitButtonClick(QObject* Sender);
     void SpeedButton1Click(QObject* Sender);
+    void SaveProjectButtonClick(QObject* Sender);
+    void LoadProjectButtonClick(QObject* Sender);
+    void GenerateButtonClick(QObject* Sender);
     void MenuListDragOver(QObject* Sender, QObject* Source, int X, int Y, MenuTreeView::DragState State,
                           bool& Accept);
     void MenuListDragDrop(QObject* Sender, QObject* Source, int X, int Y);
@@ -65,8 +70,15 @@ public:
     // tree clears it the moment its item leaves the tree.
     Item EditedNode = nullptr;
 
+    // The three file dialogs; each offers again the full name last confirmed in it.
+    enum Dialog { SaveDialog1, OpenDialog1, SaveDialog2 };
+    const QString& LastConfirmedFileName(Dialog dialog) const noexcept { return lastFileName_[dialog]; }
+
 private:
     enum Box { LabelBox, UrlBox, TargetBox };
+    // Reads the remembered folder, runs the dialog there; the confirmed file
+    // name as bytes, or nothing when the user cancelled.
+    std::optional<std::string> ChooseFile(Dialog dialog, const char* folderValue);
     void ShowFailure(std::exception_ptr failure) noexcept;
     void ConnectButton(QAbstractButton* button, void (TMainForm::*handler)(QObject*));
     QLineEdit* BoxAt(Box box) const;
@@ -83,6 +95,7 @@ private:
     // Which boxes Edit Node filled one byte per character (their bytes were
     // not valid text); cleared when the box is emptied or filled again.
     std::array<bool, 3> boxByteWise_{};
+    std::array<QString, 3> lastFileName_;
 };
 
 }  // namespace qv
