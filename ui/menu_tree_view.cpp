@@ -255,6 +255,15 @@ void MenuTreeView::mousePressEvent(QMouseEvent* event)
     QTreeView::mousePressEvent(event);
 }
 
+void MenuTreeView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        return;
+    }
+    QTreeView::mouseDoubleClickEvent(event);
+}
+
 bool MenuTreeView::BeginItemDrag()
 {
     Item item = model_->ItemOf(currentIndex());

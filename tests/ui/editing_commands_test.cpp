@@ -513,7 +513,9 @@ void EditingCommandsTest::rightClickKeepsSelection()
     w.tree.SetSelected(a);
     MenuTreeView* view = w.form.View();
     QTest::mouseClick(view->viewport(), Qt::RightButton, {}, view->visualRect(w.IndexOf(b)).center());
+    QTest::mouseDClick(view->viewport(), Qt::RightButton, {}, view->visualRect(w.IndexOf(b)).center());
     QCOMPARE(w.tree.Selected(), a);
+    QCOMPARE(view->currentIndex(), w.IndexOf(a));
     w.Click(w.ui.DeleteButton);
     QCOMPARE(Shape(w.tree), std::string("B"));
 }
