@@ -134,6 +134,47 @@ void Settle()
     QCoreApplication::processEvents();
 }
 
+// Times load() into a fresh view from make() on each iteration; making the
+// view and freeing it afterwards are not timed.
+template <typename Make, typename Load> void MeasureLoad(benchmark::State& state, Make make, Load load)
+{
+    long long peak = 0, kept = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto view = make();
+        state.ResumeTiming();
+        HeapStep heap;
+        load(*view);
+        state.PauseTiming();
+        peak = heap.Peak();
+        kept = heap.Kept();
+        view.reset();
+        malloc_trim(0);
+        state.ResumeTiming();
+    }
+    Report(state, peak, kept);
+}
+
+// Times step(); prepare() brings the view into the state before it, untimed.
+template <typename Prepare, typename Step> void MeasureStep(benchmark::State& state, Prepare prepare, Step step)
+{
+    long long peak = 0, kept = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        prepare();
+        Settle();
+        HeapStep heap;
+        state.ResumeTiming();
+        step();
+        Settle();
+        state.PauseTiming();
+        peak = heap.Peak();
+        kept = heap.Kept();
+        state.ResumeTiming();
+    }
+    Report(state, peak, kept);
+}
+
 // ---- the window ----
 
 std::unique_ptr<qv::TMainForm> NewWindow()
@@ -150,58 +191,23 @@ void LoadWindow(qv::TMainForm& form)
     Settle();
 }
 
-void BM_WindowLoad(benchmark::State& state)
-{
-    long long peak = 0, kept = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto form = NewWindow();
-        state.ResumeTiming();
-        HeapStep heap;
-        LoadWindow(*form);
-        state.PauseTiming();
-        peak = heap.Peak();
-        kept = heap.Kept();
-        form.reset();
-        malloc_trim(0);
-        state.ResumeTiming();
-    }
-    Report(state, peak, kept);
-}
+void BM_WindowLoad(benchmark::State& state) { MeasureLoad(state, NewWindow, LoadWindow); }
 
-void WindowToggle(benchmark::State& state, bool expand)
+void BM_WindowExpandAll(benchmark::State& state)
 {
     auto form = NewWindow();
     LoadWindow(*form);
-    QPushButton* button = form->Ui().ExpandButton;
-    QPushButton* other = form->Ui().CollapseButton;
-    if (!expand)
-        std::swap(button, other);
-    long long peak = 0, kept = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        if (!expand) {
-            other->click();
-            Settle();
-        }
-        HeapStep heap;
-        state.ResumeTiming();
-        button->click();
-        Settle();
-        state.PauseTiming();
-        peak = heap.Peak();
-        kept = heap.Kept();
-        if (expand) {
-            other->click();
-            Settle();
-        }
-        state.ResumeTiming();
-    }
-    Report(state, peak, kept);
+    const qv::MainFormUi& ui = form->Ui();
+    MeasureStep(state, [&] { ui.CollapseButton->click(); }, [&] { ui.ExpandButton->click(); });
 }
 
-void BM_WindowExpandAll(benchmark::State& state) { WindowToggle(state, true); }
-void BM_WindowCollapseAll(benchmark::State& state) { WindowToggle(state, false); }
+void BM_WindowCollapseAll(benchmark::State& state)
+{
+    auto form = NewWindow();
+    LoadWindow(*form);
+    const qv::MainFormUi& ui = form->Ui();
+    MeasureStep(state, [&] { ui.ExpandButton->click(); }, [&] { ui.CollapseButton->click(); });
+}
 
 // ---- the baseline: a QTreeWidget filled from the same file ----
 
@@ -231,7 +237,8 @@ void LoadWidget(QTreeWidget& widget)
         std::size_t level = 0;
         while (pos + level < end && data[pos + level] == '\t')
             ++level;
-        const QString text = QString::fromLocal8Bit(data.data() + pos + level, static_cast<qsizetype>(end - pos - level));
+        const QString text =
+            QString::fromLocal8Bit(data.data() + pos + level, static_cast<qsizetype>(end - pos - level));
         path.resize(std::min(level, path.size()));
         QTreeWidgetItem* item = path.empty() ? new QTreeWidgetItem(QStringList{text})
                                              : new QTreeWidgetItem(path.back(), QStringList{text});
@@ -248,57 +255,21 @@ void LoadWidget(QTreeWidget& widget)
     Settle();
 }
 
-void BM_QTreeWidgetLoad(benchmark::State& state)
-{
-    long long peak = 0, kept = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto widget = NewWidget();
-        state.ResumeTiming();
-        HeapStep heap;
-        LoadWidget(*widget);
-        state.PauseTiming();
-        peak = heap.Peak();
-        kept = heap.Kept();
-        widget.reset();
-        malloc_trim(0);
-        state.ResumeTiming();
-    }
-    Report(state, peak, kept);
-}
+void BM_QTreeWidgetLoad(benchmark::State& state) { MeasureLoad(state, NewWidget, LoadWidget); }
 
-void WidgetToggle(benchmark::State& state, bool expand)
+void BM_QTreeWidgetExpandAll(benchmark::State& state)
 {
     auto widget = NewWidget();
     LoadWidget(*widget);
-    long long peak = 0, kept = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        if (!expand) {
-            widget->expandAll();
-            Settle();
-        }
-        HeapStep heap;
-        state.ResumeTiming();
-        if (expand)
-            widget->expandAll();
-        else
-            widget->collapseAll();
-        Settle();
-        state.PauseTiming();
-        peak = heap.Peak();
-        kept = heap.Kept();
-        if (expand) {
-            widget->collapseAll();
-            Settle();
-        }
-        state.ResumeTiming();
-    }
-    Report(state, peak, kept);
+    MeasureStep(state, [&] { widget->collapseAll(); }, [&] { widget->expandAll(); });
 }
 
-void BM_QTreeWidgetExpandAll(benchmark::State& state) { WidgetToggle(state, true); }
-void BM_QTreeWidgetCollapseAll(benchmark::State& state) { WidgetToggle(state, false); }
+void BM_QTreeWidgetCollapseAll(benchmark::State& state)
+{
+    auto widget = NewWidget();
+    LoadWidget(*widget);
+    MeasureStep(state, [&] { widget->expandAll(); }, [&] { widget->collapseAll(); });
+}
 
 // Side by side, each with its baseline right after it.
 BENCHMARK(BM_WindowLoad)->Unit(benchmark::kMillisecond)->Iterations(3);

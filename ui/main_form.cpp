@@ -236,11 +236,7 @@ void TMainForm::SpeedButton1Click(QObject*)
     prompts_.ShowMessage(this, MessageKind::Information, QStringLiteral("Information"), text);
 }
 
-}  // namespace qv
-
 // ---- file commands ----
-
-namespace qv {
 
 std::optional<std::string> TMainForm::ChooseFile(Dialog dialog, const char* folderValue)
 {
@@ -270,13 +266,18 @@ std::optional<std::string> TMainForm::ChooseFile(Dialog dialog, const char* fold
     return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
+void TMainForm::RememberFolderOf(const char* folderValue, const std::string& fileName)
+{
+    WriteSetting(kAppKey, folderValue, FolderOfFileName(fileName, kNativePathStyle, NativeLeadBytePredicate()));
+}
+
 void TMainForm::SaveProjectButtonClick(QObject*)
 {
     const std::optional<std::string> file = ChooseFile(SaveDialog1, kProjectFolder);
     if (!file)
         return;
     SaveProjectFile(tree_, *file);
-    WriteSetting(kAppKey, kProjectFolder, FolderOfFileName(*file, kNativePathStyle, NativeLeadBytePredicate()));
+    RememberFolderOf(kProjectFolder, *file);
 }
 
 void TMainForm::LoadProjectButtonClick(QObject*)
@@ -287,7 +288,7 @@ void TMainForm::LoadProjectButtonClick(QObject*)
     // The file is read whole before the tree is emptied, so a name that
     // cannot be opened or read costs the user nothing.
     LoadProjectFile(tree_, *file);
-    WriteSetting(kAppKey, kProjectFolder, FolderOfFileName(*file, kNativePathStyle, NativeLeadBytePredicate()));
+    RememberFolderOf(kProjectFolder, *file);
 }
 
 void TMainForm::GenerateButtonClick(QObject*)
@@ -301,7 +302,7 @@ void TMainForm::GenerateButtonClick(QObject*)
     if (!file)
         return;
     // The folder is remembered before the writing, whatever becomes of it.
-    WriteSetting(kAppKey, kGenerateFolder, FolderOfFileName(*file, kNativePathStyle, NativeLeadBytePredicate()));
+    RememberFolderOf(kGenerateFolder, *file);
     GenerateParameterFile(tree_, *file);
 }
 

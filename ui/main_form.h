@@ -79,6 +79,7 @@ private:
     // Reads the remembered folder, runs the dialog there; the confirmed file
     // name as bytes, or nothing when the user cancelled.
     std::optional<std::string> ChooseFile(Dialog dialog, const char* folderValue);
+    void RememberFolderOf(const char* folderValue, const std::string& fileName);
     void ShowFailure(std::exception_ptr failure) noexcept;
     void ConnectButton(QAbstractButton* button, void (TMainForm::*handler)(QObject*));
     QLineEdit* BoxAt(Box box) const;
