@@ -16,6 +16,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <limits>
 #include <new>
 
 namespace qv {
@@ -85,11 +86,15 @@ TMainForm::TMainForm(Prompts& prompts, QWidget* parent) : QWidget(parent), promp
     ConnectButton(ui_.LoadProjectButton, &TMainForm::LoadProjectButtonClick);
     ConnectButton(ui_.GenerateButton, &TMainForm::GenerateButtonClick);
 
-    for (Box box : {LabelBox, UrlBox, TargetBox})
+    for (Box box : {LabelBox, UrlBox, TargetBox}) {
+        // Any length: a line edit's default limit would cut a long field
+        // that Edit Node loads, and Apply would save the cut text.
+        BoxAt(box)->setMaxLength(std::numeric_limits<int>::max());
         connect(BoxAt(box), &QLineEdit::textChanged, this, [this, box](const QString& text) {
             if (text.isEmpty())
                 boxByteWise_[box] = false;  // whatever comes next is typed afresh
         });
+    }
 
     view_->setFocus(Qt::OtherFocusReason);
 }

@@ -10,8 +10,12 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QLineEdit>
 #include <QSignalBlocker>
+#include <QStyledItemDelegate>
 #include <QToolTip>
+
+#include <limits>
 
 namespace qv {
 
@@ -29,6 +33,20 @@ public:
 
 private:
     int& depth_;
+};
+
+// In-place editing with no length limit: a line edit would cut a long item
+// text to 32767 characters, and confirming would save the cut text.
+class ItemTextDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* line = qobject_cast<QLineEdit*>(editor))
+            line->setMaxLength(std::numeric_limits<int>::max());
+        return editor;
+    }
 };
 
 }  // namespace
@@ -54,6 +72,7 @@ MenuTreeView::MenuTreeView(QWidget* parent) : QTreeView(parent)
     setDefaultDropAction(Qt::MoveAction);
     setDropIndicatorShown(false);  // we mark the drop target ourselves
     header()->setStretchLastSection(true);
+    setItemDelegate(new ItemTextDelegate(this));
 
     // The selection stays as visible while the focus is elsewhere: the user
     // sees which item the buttons will act on.

@@ -116,6 +116,7 @@ private slots:
     void rightClickKeepsSelection();
     void inPlaceEditing();
     void bytesThatAreNotTextSurviveEditing();
+    void longTextsAreNotCut();
     void typedTextIsLocaleEncoded();
     void errorGuardShowsBoxAndWindowGoesOn();
     void aboutAndExit();
@@ -592,6 +593,29 @@ void EditingCommandsTest::bytesThatAreNotTextSurviveEditing()
     w.Type(w.ui.MenuLabel, QString::fromUtf8("\u00E9"));
     w.Click(w.ui.BitBtn1);
     QCOMPARE(w.tree.ItemText(item).substr(0, 3), std::string("\xC3\xA9*"));
+}
+
+void EditingCommandsTest::longTextsAreNotCut()
+{
+    Window w;
+    const std::string text = std::string(40000, 'L') + "*" + std::string(40000, 'u') + "*t";
+    Item item = w.Add(nullptr, text);
+    w.tree.SetSelected(item);
+    w.Click(w.ui.EditButton);
+    w.Click(w.ui.BitBtn1);
+    QCOMPARE(w.tree.ItemText(item).size(), text.size());
+    QVERIFY(w.tree.ItemText(item) == text);
+    // In place too: the editor holds the whole text.
+    MenuTreeView* view = w.form.View();
+    view->setFocus();
+    view->setCurrentIndex(w.IndexOf(item));
+    QTest::keyClick(view, Qt::Key_F2);
+    auto* editor = view->viewport()->findChild<QLineEdit*>();
+    QVERIFY(editor != nullptr);
+    QCOMPARE(editor->text().size(), qsizetype(text.size()));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QVERIFY(w.tree.ItemText(item) == text);
 }
 
 void EditingCommandsTest::typedTextIsLocaleEncoded()

@@ -70,6 +70,7 @@ private slots:
     void levelErrorKeepsItemsBeforeIt();
     void registryValueOfWrongType();
     void loadForgetsTheEditedItem();
+    void bytesComeBackUnchanged();
     void endToEndThroughTheButtons();
     void realFileDialog();
 
@@ -358,6 +359,28 @@ void FileCommandsTest::loadForgetsTheEditedItem()
     w.Click(w.ui.BitBtn1);
     QCOMPARE(Shape(w.tree), std::string("X*x"));
     QCOMPARE(w.tree.Selected(), nullptr);
+}
+
+void FileCommandsTest::bytesComeBackUnchanged()
+{
+    // Latin-1, broken UTF-8, valid UTF-8 with a byte-order mark: none is
+    // re-encoded by loading, showing, editing other items and saving.
+    const std::string project = "Men\xFC*\xE9t\xE9.html\r\n\t\xC3\x28*x\r\n\xEF\xBB\xBF\xC3\xA4*y*\xFF\r\n";
+    qv::test::WriteFile(File("in.qvp"), project);
+    Window w;
+    w.form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.form));
+    w.Answer(Q(File("in.qvp")));
+    w.Click(w.ui.LoadProjectButton);
+    w.Click(w.ui.ExpandButton);
+    w.tree.SetSelected(w.tree.FirstTopLevelItem());
+    w.Click(w.ui.EditButton);
+    w.tree.SetSelected(w.tree.ChildAt(nullptr, 1));
+    w.Click(w.ui.AddSubNodeButton);  // copies the first item through the boxes
+    w.Answer(Q(File("out.qvp")));
+    w.Click(w.ui.SaveProjectButton);
+    QVERIFY(w.prompts.errors.empty());
+    QCOMPARE(qv::test::ReadFile(File("out.qvp")), project + "\tMen\xFC*\xE9t\xE9.html\r\n");
 }
 
 void FileCommandsTest::endToEndThroughTheButtons()
