@@ -38,9 +38,10 @@ public:
         dialogs.push_back(request);
         if (answers.empty())
             return std::nullopt;
-        auto answer = answers.front();
+        const bool confirmed = answers.front().has_value();
+        const QString name = confirmed ? *answers.front() : QString();
         answers.pop_front();
-        return answer;
+        return confirmed ? std::optional<QString>(name) : std::nullopt;
     }
 };
 
