@@ -74,7 +74,9 @@ inline std::size_t CopyFile(const std::string& from, const std::string& to)
 inline std::size_t HeapInUse()
 {
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 33))
-    return mallinfo2().uordblks;
+    // Large blocks come straight from mmap and are counted apart (hblkhd).
+    const auto info = mallinfo2();
+    return info.uordblks + info.hblkhd;
 #else
     return 0;
 #endif
