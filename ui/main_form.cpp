@@ -31,9 +31,6 @@ constexpr const char* kAppKey = "Quorvane";
 constexpr const char* kProjectFolder = "dir-project";
 constexpr const char* kGenerateFolder = "dir-generate";
 
-// The area the stored form's controls cover, with the form's margin.
-constexpr QSize kContentSize(810, 580);
-
 }  // namespace
 
 TMainForm::TMainForm(QWidget* parent) : TMainForm(DefaultPrompts(), parent) {}
@@ -48,16 +45,18 @@ TMainForm::TMainForm(Prompts& prompts, QWidget* parent) : QWidget(parent), promp
     scrollArea_->setObjectName(QStringLiteral("FormScrollArea"));
     scrollArea_->setFrameShape(QFrame::NoFrame);
     scrollArea_->setWidgetResizable(true);
+    // No tab stop of its own: Tab runs from BitBtn1 straight back to MenuList.
+    scrollArea_->setFocusPolicy(Qt::NoFocus);
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("FormContent"));
-    content->setMinimumSize(kContentSize);
+    content->setMinimumSize(kDesignedClientSize);
     view_ = new MenuTreeView;
     ui_.SetupUi(content, view_);
     scrollArea_->setWidget(content);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scrollArea_);
-    resize(kContentSize);
+    resize(kDesignedClientSize);
 
     model_ = new MenuItemModel(tree_, this);
     view_->Attach(model_);

@@ -6,7 +6,6 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QPixmap>
-#include <QScrollArea>
 #include <QWidget>
 #include <QWindow>
 
@@ -316,10 +315,6 @@ void ApplyWindowFrame(QWidget* window)
     window->resize(kDesignedClientSize);
     window->move(kDesignedFrame.topLeft());
     window->installEventFilter(new FrameSettler(window));
-    // A scrolling frame around the controls is no stop of its own: Tab runs
-    // through the form's controls only, from BitBtn1 straight to MenuList.
-    for (QScrollArea* frame : window->findChildren<QScrollArea*>())
-        frame->setFocusPolicy(Qt::NoFocus);
 }
 
 QIcon ApplicationIcon()

@@ -66,7 +66,6 @@ QFont FormFont();
 // is shown, so the size is settled again when the frame becomes known. Where
 // the frame is thicker than the designed one, the client area keeps the
 // designed size instead, so the controls are never cut off at start.
-// A scrolling frame (QScrollArea) inside the window is made no tab stop.
 // Call it once, before the window is first shown.
 void ApplyWindowFrame(QWidget* window);
 

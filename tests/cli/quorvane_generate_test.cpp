@@ -266,7 +266,7 @@ TEST(QuorvaneGenerate, HtmlFormat)
     EXPECT_EQ(dir.Listing(), "menu.html menu.qvp readonly.html");
 
     r = RunTool(dir, {"--help"});
-    EXPECT_NE(r.out.find("html  a self-contained HTML popup menu"), std::string::npos);
+    EXPECT_NE(r.out.find("html   a self-contained HTML popup menu"), std::string::npos);
 }
 
 }  // namespace
