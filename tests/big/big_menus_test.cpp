@@ -23,6 +23,7 @@
 #  include <malloc.h>
 #endif
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -312,7 +313,7 @@ TEST_P(BigMenus, FinishWithinTheMemoryBudget)
     Report("| " + std::string(bigCase.name) + " | " + ToolName(tool) + " | " + Mb(static_cast<double>(fileSize)) +
            " | " + std::to_string(expected.items) + (expected.loads ? "" : " (level error)") + " | " +
            std::to_string(run.seconds).substr(0, 5) + " | " + Mb(static_cast<double>(run.peakKiB) * 1024.0) +
-           " | " + Mb(menuBytes) + " | " + Mb(budget) + " | " + (menuBytes <= budget ? "yes" : "**no**") + " |");
+           " | " + Mb(std::max(menuBytes, 0.0)) + " | " + Mb(budget) + " | " + (menuBytes <= budget ? "yes" : "**no**") + " |");
 #ifndef QV_SANITIZED
     EXPECT_LE(menuBytes, budget) << "peak " << run.peakKiB << " KiB, with a one-item menu " << base.peakKiB << " KiB";
 #endif
