@@ -1,5 +1,6 @@
 #include "base/exceptions.h"
 #include "model/menu_tree.h"
+#include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -9,34 +10,7 @@
 namespace qv {
 namespace {
 
-// The tree as one line: texts in pre-order, children in brackets, '+' after
-// an expanded item. "A+[B C] D" is A (expanded) with children B and C, then D.
-std::string Shape(const MenuTree& tree, Item parent = nullptr)
-{
-    std::string out;
-    struct Frame { Item parent; std::size_t row; };
-    std::vector<Frame> stack{{parent, 0}};
-    while (!stack.empty()) {
-        auto& f = stack.back();
-        if (f.row == tree.ChildCount(f.parent)) {
-            stack.pop_back();
-            if (!stack.empty())
-                out += "]";
-            continue;
-        }
-        Item item = tree.ChildAt(f.parent, f.row++);
-        if (f.row > 1)
-            out += " ";
-        out += tree.ItemText(item);
-        if (tree.IsExpanded(item))
-            out += "+";
-        if (tree.HasChildItems(item)) {
-            out += "[";
-            stack.push_back({item, 0});
-        }
-    }
-    return out;
-}
+using test::Shape;
 
 // Builds A[B C[D] E] F, all collapsed; items are reachable by text.
 struct Fixture {

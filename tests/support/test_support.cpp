@@ -48,6 +48,36 @@ std::string TempDir::Listing() const
     return out;
 }
 
+std::string Shape(const MenuTree& tree, Item parent)
+{
+    std::string out;
+    struct Frame {
+        Item parent;
+        std::size_t row;
+    };
+    std::vector<Frame> stack{{parent, 0}};
+    while (!stack.empty()) {
+        auto& f = stack.back();
+        if (f.row == tree.ChildCount(f.parent)) {
+            stack.pop_back();
+            if (!stack.empty())
+                out += "]";
+            continue;
+        }
+        Item item = tree.ChildAt(f.parent, f.row++);
+        if (f.row > 1)
+            out += " ";
+        out += tree.ItemText(item);
+        if (tree.IsExpanded(item))
+            out += "+";
+        if (tree.HasChildItems(item)) {
+            out += "[";
+            stack.push_back({item, 0});
+        }
+    }
+    return out;
+}
+
 std::string ReadFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);

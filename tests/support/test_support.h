@@ -2,6 +2,8 @@
 // Helpers shared by the tests: a private temporary folder per test, and
 // whole-file reads and writes.
 
+#include "model/menu_tree.h"
+
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -25,6 +27,10 @@ private:
 };
 
 std::string ReadFile(const std::string& path);
+
+// The tree as one line: texts in pre-order, children in brackets, '+' after
+// an expanded item. "A+[B C] D" is A (expanded) with children B and C, then D.
+std::string Shape(const MenuTree& tree, Item parent = nullptr);
 void WriteFile(const std::string& path, std::string_view bytes);
 
 }  // namespace qv::test

@@ -3,6 +3,7 @@
 // the menu tree written as one line.
 
 #include "model/menu_tree.h"
+#include "support/test_support.h"
 #include "ui/prompts.h"
 
 #include <QString>
@@ -44,38 +45,6 @@ public:
         return confirmed ? std::optional<QString>(name) : std::nullopt;
     }
 };
-
-// The tree as one line: texts in pre-order, children in brackets, '+' after
-// an expanded item. "A+[B C] D" is A (expanded) with children B and C, then D.
-inline std::string Shape(const MenuTree& tree)
-{
-    std::string out;
-    struct Frame {
-        Item parent;
-        std::size_t row;
-    };
-    std::vector<Frame> stack{{nullptr, 0}};
-    while (!stack.empty()) {
-        auto& f = stack.back();
-        if (f.row == tree.ChildCount(f.parent)) {
-            stack.pop_back();
-            if (!stack.empty())
-                out += "]";
-            continue;
-        }
-        Item item = tree.ChildAt(f.parent, f.row++);
-        if (f.row > 1)
-            out += " ";
-        out += tree.ItemText(item);
-        if (tree.IsExpanded(item))
-            out += "+";
-        if (tree.HasChildItems(item)) {
-            out += "[";
-            stack.push_back({item, 0});
-        }
-    }
-    return out;
-}
 
 // The first item, in pre-order, whose text is text.
 inline Item Find(const MenuTree& tree, const std::string& text)
