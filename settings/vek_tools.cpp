@@ -100,11 +100,12 @@ void TVekRegIniFile::WriteString(const std::string& section, const std::string& 
     }
 
     // A key that is gone again (someone removed it in between) means nothing
-    // is written. A store that cannot be read is a failure to store the
-    // value, and says so rather than pass for a write that worked.
+    // is written. Any other failure to reopen it (a store that cannot be
+    // read) is a failure to store the value, and says so rather than pass
+    // for a write that worked.
     RegKey key = RegKey::None;
     if (const RegResult r = OpenSection(section, &key); r != kRegOk) {
-        if (r == kRegBadStore)
+        if (r != kRegNotFound)
             Fail("Failed to set data for '%s'", name);
         return;
     }

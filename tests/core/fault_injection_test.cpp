@@ -331,13 +331,8 @@ TEST(EverySettingsFault, NeverLosesTheStoreOrFakesSuccess)
                 WriteSetting(app, "ProjectDir", "/home/user/old menus");
                 ASSERT_EQ(ReadFile(store), oldBytes);
             } else {
-                // Reopening the key after making sure it exists failed. The
-                // remembered folder's write then stores nothing and raises
-                // nothing, by design of its algorithm; the store is intact.
-                // A write, flush or rename of the store never ends up here.
                 ++unwrittenSilently;
-                EXPECT_TRUE(ops[n - 1] == FileOp::Open || ops[n - 1] == FileOp::Read)
-                    << "a failed save of the store was reported as success";
+                ADD_FAILURE() << "the value was not stored, yet no error was raised";
                 EXPECT_EQ(ReadFile(store), oldBytes);
             }
             EXPECT_EQ(listing(), oldListing) << "a temporary file was left behind";
@@ -345,6 +340,7 @@ TEST(EverySettingsFault, NeverLosesTheStoreOrFakesSuccess)
     }
     std::printf("SettingsStore: %zu of %zu faults reported to the user, %zu left the value unwritten silently\n",
                 reported, tally.injected, unwrittenSilently);
+    EXPECT_EQ(unwrittenSilently, 0u);
     tally.Print("SettingsStore");
     EXPECT_EQ(tally.lost, 0u);
     EXPECT_GT(reported, 0u);
