@@ -8,6 +8,7 @@
 namespace qv {
 
 namespace {
+constexpr std::size_t kFirstBlockSize = 16 * 1024;
 constexpr std::size_t kMaxBlockSize = 4 * 1024 * 1024;
 }
 
@@ -20,16 +21,17 @@ void ItemStore::Release() noexcept
     blocks_.clear();
     next_ = nullptr;
     left_ = 0;
+    blockSize_ = kFirstBlockSize;
     freeItems_ = nullptr;
 }
 
 void* ItemStore::Allocate(std::size_t size, std::size_t alignment)
 {
-    auto padFor = [alignment](const std::byte* p) {
-        const auto misalign = reinterpret_cast<std::uintptr_t>(p) % alignment;
-        return misalign == 0 ? std::size_t{0} : alignment - misalign;
+    // alignment is a power of two: round the next free byte up with a mask.
+    const auto misalign = [alignment](const std::byte* p) {
+        return static_cast<std::size_t>(-reinterpret_cast<std::uintptr_t>(p) & (alignment - 1));
     };
-    std::size_t pad = next_ == nullptr ? 0 : padFor(next_);
+    std::size_t pad = misalign(next_);
     if (next_ == nullptr || pad + size > left_) {
         // Blocks grow with the tree, so a small menu stays small and a large
         // one needs few blocks.
@@ -40,7 +42,7 @@ void* ItemStore::Allocate(std::size_t size, std::size_t alignment)
         next_ = block;
         left_ = blockSize;
         blockSize_ = std::min(blockSize_ * 2, kMaxBlockSize);
-        pad = padFor(next_);
+        pad = misalign(next_);
     }
     std::byte* p = next_ + pad;
     next_ = p + size;
@@ -55,15 +57,20 @@ char* ItemStore::TextSpace(std::size_t size, std::size_t& capacity)
         return nullptr;
     }
     capacity = size;
-    if (size >= kLongText)
-        return new char[size];
+    if (size >= kLongText) {
+        char* text = new char[size];
+        ++longTexts_;
+        return text;
+    }
     return static_cast<char*>(Allocate(size, 1));
 }
 
 void ItemStore::FreeText(MenuItem* item) noexcept
 {
-    if (item->textCapacity_ >= kLongText)
+    if (item->textCapacity_ >= kLongText) {
         delete[] item->text_;
+        --longTexts_;
+    }
     item->text_ = nullptr;
     item->textSize_ = item->textCapacity_ = 0;
 }
@@ -80,8 +87,10 @@ MenuItem* ItemStore::Create(std::string_view text)
         try {
             slot = Allocate(sizeof(MenuItem), alignof(MenuItem));
         } catch (...) {
-            if (capacity >= kLongText)
+            if (capacity >= kLongText) {
                 delete[] space;
+                --longTexts_;
+            }
             throw;
         }
     }
@@ -92,6 +101,18 @@ MenuItem* ItemStore::Create(std::string_view text)
     item->textSize_ = text.size();
     item->textCapacity_ = capacity;
     return item;
+}
+
+void ItemStore::GrowChildren(ChildList& children)
+{
+    const std::size_t capacity = std::max<std::size_t>(4, std::size_t{children.capacity_} * 2);
+    if (capacity > UINT32_MAX)
+        throw std::bad_alloc();
+    auto* data = static_cast<MenuItem**>(Allocate(capacity * sizeof(MenuItem*), alignof(MenuItem*)));
+    if (children.size_ != 0)
+        std::memcpy(data, children.data_, children.size_ * sizeof(MenuItem*));
+    children.data_ = data;
+    children.capacity_ = static_cast<std::uint32_t>(capacity);
 }
 
 void ItemStore::Destroy(MenuItem* item) noexcept

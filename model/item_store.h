@@ -4,9 +4,11 @@
 // block allocations instead of two heap allocations per item.
 //
 // Item slots are reused when items are deleted. The bytes of a short text
-// that was deleted or replaced by a longer one are not: they come back when
-// the tree next becomes empty (ClearItems, loading a project). Long texts
-// have heap memory of their own and are freed with their item.
+// that was deleted or replaced by a longer one, and a child list's room that
+// was outgrown, are not: they come back when the tree next becomes empty
+// (ClearItems, loading a project). Long texts have heap memory of their own
+// and are freed with their item. Emptying a tree without long texts gives
+// its blocks back without visiting a single item.
 
 #include "model/menu_tree.h"
 
@@ -30,6 +32,11 @@ public:
     void Dispose(MenuItem* item) noexcept;
     // Throws std::bad_alloc; the old text stays then.
     void SetText(MenuItem* item, std::string_view text);
+    // Doubles the room of a child list (at least 4). The old room is left
+    // unused until Release. Throws std::bad_alloc; the list stays then.
+    void GrowChildren(ChildList& children);
+    // How many items have a text of their own heap memory.
+    std::size_t LongTextCount() const noexcept { return longTexts_; }
     // Gives every block back. Only when no item of this store is alive.
     void Release() noexcept;
 
@@ -38,13 +45,14 @@ private:
 
     void* Allocate(std::size_t size, std::size_t alignment);
     char* TextSpace(std::size_t size, std::size_t& capacity);
-    static void FreeText(MenuItem* item) noexcept;
+    void FreeText(MenuItem* item) noexcept;
 
     std::vector<std::byte*> blocks_;
     std::byte* next_ = nullptr;
     std::size_t left_ = 0;
     std::size_t blockSize_ = 16 * 1024;
     MenuItem* freeItems_ = nullptr;  // chained through parent_
+    std::size_t longTexts_ = 0;
 };
 
 }  // namespace qv

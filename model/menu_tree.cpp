@@ -4,6 +4,7 @@
 #include "model/item_store.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -12,14 +13,6 @@ namespace qv {
 namespace {
 
 constexpr const char* kInsertFailed = "Unable to insert an item";
-
-// Makes room for one more child without invalidating anything, so that the
-// insertion that follows cannot fail half-way. Grows geometrically.
-void ReserveOneMore(std::vector<MenuItem*>& children, std::size_t size)
-{
-    if (size == children.capacity())
-        children.reserve(std::max<std::size_t>(4, size * 2));
-}
 
 }  // namespace
 
@@ -45,21 +38,14 @@ MenuTree::~MenuTree()
 
 void MenuTree::FreeAll() noexcept
 {
-    // Everything goes, so only what owns heap memory of its own (child lists,
-    // long texts) is visited; the blocks go back in one piece afterwards.
+    // Everything goes: the blocks go back in one piece. Only long texts have
+    // memory of their own, and only then is every item visited.
     for (Item* ref : refs_)
         *ref = nullptr;
-    MenuItem* node = root_.children_.empty() ? nullptr : root_.children_.back();
-    while (node != nullptr) {
-        if (!node->children_.empty()) {
-            node = node->children_.back();
-            continue;
-        }
-        MenuItem* parent = node->parent_;
-        store_->Dispose(node);
-        parent->children_.pop_back();
-        node = parent == &root_ ? (root_.children_.empty() ? nullptr : root_.children_.back()) : parent;
-    }
+    if (store_->LongTextCount() > 0)
+        for (Item item = FirstTopLevelItem(); item != nullptr; item = NextItemInOrder(item))
+            store_->Dispose(item);
+    root_.children_ = ChildList();
     count_ = 0;
     store_->Release();
 }
@@ -131,28 +117,42 @@ bool MenuTree::IsAncestorOf(Item ancestor, Item item) const noexcept
     return false;
 }
 
+// Makes room for one more child without moving anything yet, so that the
+// insertion that follows cannot fail half-way.
+void MenuTree::ReserveOneMore(MenuItem* parent)
+{
+    if (parent->children_.size_ == parent->children_.capacity_)
+        store_->GrowChildren(parent->children_);
+}
+
 void MenuTree::Link(MenuItem* parent, std::size_t row, MenuItem* node)
 {
-    auto& children = parent->children_;
-    children.insert(children.begin() + static_cast<std::ptrdiff_t>(row), node);
+    ChildList& children = parent->children_;  // has room (ReserveOneMore)
+    MenuItem** data = children.data_;
+    std::memmove(data + row + 1, data + row, (children.size_ - row) * sizeof(MenuItem*));
+    data[row] = node;
+    ++children.size_;
     node->parent_ = parent;
-    for (std::size_t i = row; i < children.size(); ++i)
-        children[i]->row_ = static_cast<std::uint32_t>(i);
+    for (std::size_t i = row; i < children.size_; ++i)
+        data[i]->row_ = static_cast<std::uint32_t>(i);
 }
 
 void MenuTree::Unlink(MenuItem* node) noexcept
 {
-    auto& children = node->parent_->children_;
-    children.erase(children.begin() + static_cast<std::ptrdiff_t>(node->row_));
-    for (std::size_t i = node->row_; i < children.size(); ++i)
-        children[i]->row_ = static_cast<std::uint32_t>(i);
+    ChildList& children = node->parent_->children_;
+    MenuItem** data = children.data_;
+    const std::size_t row = node->row_;
+    std::memmove(data + row, data + row + 1, (children.size_ - row - 1) * sizeof(MenuItem*));
+    --children.size_;
+    for (std::size_t i = row; i < children.size_; ++i)
+        data[i]->row_ = static_cast<std::uint32_t>(i);
 }
 
 Item MenuTree::NewChild(MenuItem* parent, std::size_t row, std::string_view text)
 {
     MenuItem* raw = nullptr;
     try {
-        ReserveOneMore(parent->children_, parent->children_.size());
+        ReserveOneMore(parent);
         raw = store_->Create(text);
     } catch (const std::bad_alloc&) {
         throw EOutOfResources(kInsertFailed);
@@ -206,11 +206,13 @@ void MenuTree::FreeSubtree(MenuItem* start) noexcept
         --count_;
         if (node == start)
             break;
-        parent->children_.pop_back();
+        --parent->children_.size_;
         node = parent;
     }
-    if (count_ == 0)
+    if (count_ == 0) {
+        root_.children_ = ChildList();
         store_->Release();
+    }
 }
 
 void MenuTree::DeleteItem(Item item)
@@ -248,7 +250,7 @@ void MenuTree::MoveItemBefore(Item item, Item destination)
     if (!inPlace) {
         if (newParent != item->parent_) {
             try {
-                ReserveOneMore(newParent->children_, newParent->children_.size());
+                ReserveOneMore(newParent);
             } catch (const std::bad_alloc&) {
                 throw EOutOfResources(kInsertFailed);
             }

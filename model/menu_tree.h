@@ -21,6 +21,28 @@ namespace qv {
 
 class MenuTree;
 
+class MenuItem;
+
+// An item's children, in memory the tree owns (see ItemStore).
+class ChildList {
+public:
+    std::size_t size() const noexcept { return size_; }
+    bool empty() const noexcept { return size_ == 0; }
+    std::size_t capacity() const noexcept { return capacity_; }
+    MenuItem* front() const noexcept { return data_[0]; }
+    MenuItem* back() const noexcept { return data_[size_ - 1]; }
+    MenuItem* operator[](std::size_t i) const noexcept { return data_[i]; }
+    MenuItem* const* begin() const noexcept { return data_; }
+    MenuItem* const* end() const noexcept { return data_ + size_; }
+
+private:
+    friend class MenuTree;
+    friend class ItemStore;
+    MenuItem** data_ = nullptr;
+    std::uint32_t size_ = 0;
+    std::uint32_t capacity_ = 0;
+};
+
 class MenuItem {
 public:
     std::string_view Text() const noexcept { return {text_, textSize_}; }
@@ -30,10 +52,10 @@ private:
     friend class ItemStore;
     MenuItem() = default;
 
-    // 64 bytes; the text lives in storage the tree owns (see ItemStore), so
-    // an item costs one bump allocation instead of two heap allocations.
+    // 64 bytes. The item, its text and its child list live in blocks the
+    // tree owns (see ItemStore): no heap allocation per item.
     MenuItem* parent_ = nullptr;  // the tree's hidden root for top-level items
-    std::vector<MenuItem*> children_;
+    ChildList children_;
     char* text_ = nullptr;
     std::size_t textSize_ = 0;
     std::size_t textCapacity_ = 0;
@@ -152,6 +174,7 @@ private:
     void Unlink(MenuItem* node) noexcept;
     void Link(MenuItem* parent, std::size_t row, MenuItem* node);
     void SetSubtreeExpanded(MenuItem* node, bool expanded) noexcept;
+    void ReserveOneMore(MenuItem* parent);
     void FreeSubtree(MenuItem* node) noexcept;
     void FreeAll() noexcept;
     void ForgetRefs(MenuItem* node) noexcept;
