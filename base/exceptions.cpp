@@ -2,19 +2,29 @@
 
 namespace qv {
 
-EInOutError::EInOutError(int code) : Exception(InOutMessage(code)), code_(code) {}
+EInOutError::EInOutError(int code) : Exception(InOutMessage(code)), code_(code)
+{
+}
 
 std::string InOutMessage(int code)
 {
     switch (code) {
-    case 2: return "File not found";
-    case 3: return "Invalid filename";
-    case 4: return "Too many open files";
-    case 5: return "File access denied";
-    case 100: return "Read beyond end of file";
-    case 101: return "Disk full";
-    case 106: return "Invalid numeric input";
-    default: return "I/O error " + std::to_string(code);
+    case 2:
+        return "File not found";
+    case 3:
+        return "Invalid filename";
+    case 4:
+        return "Too many open files";
+    case 5:
+        return "File access denied";
+    case 100:
+        return "Read beyond end of file";
+    case 101:
+        return "Disk full";
+    case 106:
+        return "Invalid numeric input";
+    default:
+        return "I/O error " + std::to_string(code);
     }
 }
 
@@ -50,4 +60,4 @@ std::string FormatText(std::string_view pattern, long long number, std::string_v
     return FormatText(withNumber, arg);
 }
 
-}  // namespace qv
+} // namespace qv

@@ -65,4 +65,4 @@ std::string ErrorBoxText(std::string_view message);
 std::string FormatText(std::string_view pattern, std::string_view arg);
 std::string FormatText(std::string_view pattern, long long number, std::string_view arg);
 
-}  // namespace qv
+} // namespace qv

@@ -5,8 +5,8 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <filesystem>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -38,45 +38,114 @@ int Injected(FileOp op)
 
 #ifdef _WIN32
 constexpr int kBinary = _O_BINARY;
-int SysOpen(const char* p, int flags, int mode) { return ::_open(p, flags | kBinary, mode); }
-long SysWrite(int fd, const char* d, std::size_t n) { return ::_write(fd, d, static_cast<unsigned>(n)); }
-long SysRead(int fd, char* d, std::size_t n) { return ::_read(fd, d, static_cast<unsigned>(n)); }
-int SysClose(int fd) { return ::_close(fd); }
-int SysSync(int fd) { return ::_commit(fd); }
-int SysUnlink(const char* p) { return ::_unlink(p); }
+int SysOpen(const char* p, int flags, int mode)
+{
+    return ::_open(p, flags | kBinary, mode);
+}
+long SysWrite(int fd, const char* d, std::size_t n)
+{
+    return ::_write(fd, d, static_cast<unsigned>(n));
+}
+long SysRead(int fd, char* d, std::size_t n)
+{
+    return ::_read(fd, d, static_cast<unsigned>(n));
+}
+int SysClose(int fd)
+{
+    return ::_close(fd);
+}
+int SysSync(int fd)
+{
+    return ::_commit(fd);
+}
+int SysUnlink(const char* p)
+{
+    return ::_unlink(p);
+}
 int SysRename(const char* from, const char* to)
 {
     if (::MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return 0;
     switch (::GetLastError()) {
     case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL: errno = ENOSPC; break;
+    case ERROR_HANDLE_DISK_FULL:
+        errno = ENOSPC;
+        break;
     case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND: errno = ENOENT; break;
-    default: errno = EACCES; break;
+    case ERROR_PATH_NOT_FOUND:
+        errno = ENOENT;
+        break;
+    default:
+        errno = EACCES;
+        break;
     }
     return -1;
 }
-bool ReadOnlyFile(const struct _stat64& st) { return (st.st_mode & _S_IWRITE) == 0; }
+bool ReadOnlyFile(const struct _stat64& st)
+{
+    return (st.st_mode & _S_IWRITE) == 0;
+}
 using StatBuf = struct _stat64;
-int SysStat(const char* p, StatBuf* st) { return ::_stat64(p, st); }
-int SysFstat(int fd, StatBuf* st) { return ::_fstat64(fd, st); }
-int SysChmod(int, int) { return 0; }
+int SysStat(const char* p, StatBuf* st)
+{
+    return ::_stat64(p, st);
+}
+int SysFstat(int fd, StatBuf* st)
+{
+    return ::_fstat64(fd, st);
+}
+int SysChmod(int, int)
+{
+    return 0;
+}
 #else
-int SysOpen(const char* p, int flags, int mode) { return ::open(p, flags | O_CLOEXEC, mode); }
-long SysWrite(int fd, const char* d, std::size_t n) { return ::write(fd, d, n); }
-long SysRead(int fd, char* d, std::size_t n) { return ::read(fd, d, n); }
-int SysClose(int fd) { return ::close(fd); }
-int SysSync(int fd) { return ::fsync(fd); }
-int SysUnlink(const char* p) { return ::unlink(p); }
-int SysRename(const char* from, const char* to) { return ::rename(from, to); }
+int SysOpen(const char* p, int flags, int mode)
+{
+    return ::open(p, flags | O_CLOEXEC, mode);
+}
+long SysWrite(int fd, const char* d, std::size_t n)
+{
+    return ::write(fd, d, n);
+}
+long SysRead(int fd, char* d, std::size_t n)
+{
+    return ::read(fd, d, n);
+}
+int SysClose(int fd)
+{
+    return ::close(fd);
+}
+int SysSync(int fd)
+{
+    return ::fsync(fd);
+}
+int SysUnlink(const char* p)
+{
+    return ::unlink(p);
+}
+int SysRename(const char* from, const char* to)
+{
+    return ::rename(from, to);
+}
 using StatBuf = struct stat;
 // A file without any write permission bit counts as read-only even for root,
 // the way a read-only attribute does on Windows.
-bool ReadOnlyFile(const StatBuf& st) { return (st.st_mode & 0222) == 0; }
-int SysStat(const char* p, StatBuf* st) { return ::stat(p, st); }
-int SysFstat(int fd, StatBuf* st) { return ::fstat(fd, st); }
-int SysChmod(int fd, int mode) { return ::fchmod(fd, static_cast<mode_t>(mode)); }
+bool ReadOnlyFile(const StatBuf& st)
+{
+    return (st.st_mode & 0222) == 0;
+}
+int SysStat(const char* p, StatBuf* st)
+{
+    return ::stat(p, st);
+}
+int SysFstat(int fd, StatBuf* st)
+{
+    return ::fstat(fd, st);
+}
+int SysChmod(int fd, int mode)
+{
+    return ::fchmod(fd, static_cast<mode_t>(mode));
+}
 #endif
 
 bool IsRegular(const StatBuf& st)
@@ -100,14 +169,17 @@ bool IsDirectory(const StatBuf& st)
 std::string UniqueSuffix()
 {
     static std::atomic<unsigned> counter{0};
-    const auto ticks = static_cast<unsigned long long>(
-        std::chrono::steady_clock::now().time_since_epoch().count());
+    const auto ticks =
+        static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
     return ".qvtmp-" + std::to_string(ticks % 1000000007ULL) + "-" + std::to_string(counter++);
 }
 
-}  // namespace
+} // namespace
 
-void SetFaultInjector(FaultInjector injector) { Injector() = std::move(injector); }
+void SetFaultInjector(FaultInjector injector)
+{
+    Injector() = std::move(injector);
+}
 
 int IoCodeFromSystemError(int systemError)
 {
@@ -115,12 +187,15 @@ int IoCodeFromSystemError(int systemError)
     // reports errno on Windows too (Windows error numbers would clash: its
     // ERROR_ACCESS_DENIED is 5, errno's EIO is 5).
     switch (systemError) {
-    case ENOENT: return 2;
+    case ENOENT:
+        return 2;
     case ENOTDIR:
     case ENAMETOOLONG:
-    case EINVAL: return 3;
+    case EINVAL:
+        return 3;
     case EMFILE:
-    case ENFILE: return 4;
+    case ENFILE:
+        return 4;
     case EACCES:
     case EPERM:
     case EROFS:
@@ -132,8 +207,10 @@ int IoCodeFromSystemError(int systemError)
 #ifdef EDQUOT
     case EDQUOT:
 #endif
-    case EFBIG: return 101;
-    default: break;
+    case EFBIG:
+        return 101;
+    default:
+        break;
     }
     // Anything else: a device or medium error. Number it as Windows numbers a
     // device I/O error, so no errno value is mistaken for one of the codes above.
@@ -295,9 +372,7 @@ void AtomicFileWriter::Commit()
 
 std::string ReadWholeFile(const std::string& path)
 {
-    const auto openError = [&path] {
-        return EFOpenError(FormatText("Cannot open file %s", path));
-    };
+    const auto openError = [&path] { return EFOpenError(FormatText("Cannot open file %s", path)); };
     if (Injected(FileOp::Open) != 0)
         throw openError();
     const int fd = path.empty() ? -1 : SysOpen(path.c_str(), O_RDONLY, 0);
@@ -340,4 +415,4 @@ std::string ReadWholeFile(const std::string& path)
     return data;
 }
 
-}  // namespace qv
+} // namespace qv

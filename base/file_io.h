@@ -37,12 +37,12 @@ public:
     // (with path as given) when the target is read-only or the temporary file
     // cannot be made.
     explicit AtomicFileWriter(std::string path);
-    ~AtomicFileWriter() override;  // discards the temporary file unless committed
+    ~AtomicFileWriter() override; // discards the temporary file unless committed
 
     AtomicFileWriter(const AtomicFileWriter&) = delete;
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
 
-    void Write(std::string_view bytes) override;  // throws EInOutError
+    void Write(std::string_view bytes) override; // throws EInOutError
 
     // Writes what is buffered, flushes to disk, closes and renames the
     // temporary file over the target. Throws EInOutError; on any failure the
@@ -60,9 +60,9 @@ private:
     std::string tempPath_;
     std::string buffer_;
     int fd_ = -1;
-    int keepMode_ = -1;  // permissions of the replaced file, or -1
+    int keepMode_ = -1; // permissions of the replaced file, or -1
     bool committed_ = false;
-    bool direct_ = false;  // a device or pipe, written in place
+    bool direct_ = false; // a device or pipe, written in place
 };
 
 // Reads a whole file. Throws EFOpenError "Cannot open file %s" when it cannot
@@ -76,4 +76,4 @@ public:
     std::string data;
 };
 
-}  // namespace qv
+} // namespace qv

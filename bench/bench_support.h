@@ -24,7 +24,7 @@ namespace qv::bench {
 inline void BuildSampleMenu(MenuTree& tree, std::size_t count, unsigned seed = 42)
 {
     std::mt19937 rng(seed);
-    std::vector<Item> path;  // path[level] = last item at that level
+    std::vector<Item> path; // path[level] = last item at that level
     for (std::size_t i = 0; i < count; ++i) {
         const std::size_t maxLevel = std::min<std::size_t>(path.size(), 7);
         const std::size_t level = std::uniform_int_distribution<std::size_t>(0, maxLevel)(rng);
@@ -82,4 +82,4 @@ inline std::size_t HeapInUse()
 #endif
 }
 
-}  // namespace qv::bench
+} // namespace qv::bench

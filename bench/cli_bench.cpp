@@ -79,7 +79,7 @@ void BM_GenerateEndToEnd(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(std::filesystem::file_size(s.project)) * state.iterations());
 }
 
-}  // namespace
+} // namespace
 
 BENCHMARK(BM_CopyProjectFile)->Unit(benchmark::kMillisecond)->MinTime(0.3);
 BENCHMARK(BM_GenerateEndToEnd)->Unit(benchmark::kMillisecond)->Iterations(4);

@@ -22,7 +22,7 @@ struct Menu {
         const auto before = qv::bench::HeapInUse();
         qv::bench::BuildSampleMenu(tree, kItems);
         bytesPerItem = (qv::bench::HeapInUse() - before) / kItems;
-        qv::GenerateParameterFile(tree, generated);  // the copy's source
+        qv::GenerateParameterFile(tree, generated); // the copy's source
     }
     ~Menu() { std::filesystem::remove_all(dir); }
 };
@@ -47,7 +47,8 @@ void BM_GenerateMillionItems(benchmark::State& state)
     auto& m = Shared();
     for (auto _ : state)
         qv::GenerateParameterFile(m.tree, m.dir + "/out.txt");
-    state.SetBytesProcessed(static_cast<int64_t>(std::filesystem::file_size(m.generated)) * state.iterations());
+    state.SetBytesProcessed(static_cast<int64_t>(std::filesystem::file_size(m.generated)) *
+                            state.iterations());
     state.counters["heap_bytes_per_item"] = static_cast<double>(m.bytesPerItem);
 }
 
@@ -62,10 +63,11 @@ void BM_GenerateDeepChain(benchmark::State& state)
     const auto dir = qv::bench::ScratchDir().string();
     for (auto _ : state)
         qv::GenerateParameterFile(tree, dir + "/deep.txt");
-    state.SetBytesProcessed(static_cast<int64_t>(std::filesystem::file_size(dir + "/deep.txt")) * state.iterations());
+    state.SetBytesProcessed(static_cast<int64_t>(std::filesystem::file_size(dir + "/deep.txt")) *
+                            state.iterations());
 }
 
-}  // namespace
+} // namespace
 
 BENCHMARK(BM_CopySameBytes)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_GenerateMillionItems)->Unit(benchmark::kMillisecond)->MinTime(1.0);

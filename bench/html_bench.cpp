@@ -20,7 +20,7 @@ struct Menu {
     Menu()
     {
         qv::bench::BuildSampleMenu(tree, kItems);
-        qv::GenerateHtmlFile(tree, html);  // the copy's source
+        qv::GenerateHtmlFile(tree, html); // the copy's source
         qv::GenerateParameterFile(tree, param);
     }
     ~Menu() { std::filesystem::remove_all(dir); }
@@ -66,10 +66,11 @@ void BM_HtmlEscapeHeavy(benchmark::State& state)
     const auto dir = qv::bench::ScratchDir().string();
     for (auto _ : state)
         qv::GenerateHtmlFile(tree, dir + "/hostile.html");
-    state.SetBytesProcessed(static_cast<int64_t>(std::filesystem::file_size(dir + "/hostile.html")) * state.iterations());
+    state.SetBytesProcessed(static_cast<int64_t>(std::filesystem::file_size(dir + "/hostile.html")) *
+                            state.iterations());
 }
 
-}  // namespace
+} // namespace
 
 BENCHMARK(BM_CopySameBytes)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_HtmlMillionItems)->Unit(benchmark::kMillisecond)->MinTime(1.0);

@@ -2,8 +2,8 @@
 // plain file work on the same bytes in the same run: load beside reading the
 // file whole, save beside writing its bytes through the same atomic writer.
 
-#include "bench_support.h"
 #include "base/file_io.h"
+#include "bench_support.h"
 #include "project/project_file.h"
 
 #include <benchmark/benchmark.h>
@@ -65,7 +65,8 @@ void BM_LoadProject(benchmark::State& state)
         qv::MenuTree tree;
         const auto before = qv::bench::HeapInUse();
         qv::LoadProjectFile(tree, p.file);
-        bytesPerItem = static_cast<double>(qv::bench::HeapInUse() - before) / static_cast<double>(tree.ItemCount());
+        bytesPerItem =
+            static_cast<double>(qv::bench::HeapInUse() - before) / static_cast<double>(tree.ItemCount());
     }
     for (auto _ : state) {
         auto tree = std::make_unique<qv::MenuTree>();
@@ -112,7 +113,7 @@ void BM_SaveProject(benchmark::State& state)
     SetBytes(state);
 }
 
-}  // namespace
+} // namespace
 
 BENCHMARK(BM_ReadSameBytes)->Unit(benchmark::kMillisecond)->MinTime(0.3);
 BENCHMARK(BM_LoadProject)->Unit(benchmark::kMillisecond)->MinTime(0.3);

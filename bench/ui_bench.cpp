@@ -2,8 +2,8 @@
 // in the same run: loading the project file, Expand All and Collapse All.
 // Time and peak heap of each step; the heap is counted by wrapping malloc.
 
-#include "bench_support.h"
 #include "base/file_io.h"
+#include "bench_support.h"
 #include "project/project_file.h"
 #include "ui/main_form.h"
 #include "ui/prompts.h"
@@ -32,7 +32,7 @@ void Count(long long delta)
     while (now > peak && !gHeapPeak.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
     }
 }
-}  // namespace
+} // namespace
 
 extern "C" {
 void* __libc_malloc(size_t);
@@ -78,12 +78,15 @@ void* memalign(size_t alignment, size_t n)
         Count(static_cast<long long>(malloc_usable_size(p)));
     return p;
 }
-void* aligned_alloc(size_t alignment, size_t n) { return memalign(alignment, n); }
+void* aligned_alloc(size_t alignment, size_t n)
+{
+    return memalign(alignment, n);
+}
 int posix_memalign(void** out, size_t alignment, size_t n)
 {
     void* p = memalign(alignment, n);
     if (!p)
-        return 12;  // ENOMEM
+        return 12; // ENOMEM
     *out = p;
     return 0;
 }
@@ -130,7 +133,7 @@ void Report(benchmark::State& state, long long peak, long long kept)
 
 void Settle()
 {
-    QCoreApplication::processEvents();  // layout and paint, as the user would see it
+    QCoreApplication::processEvents(); // layout and paint, as the user would see it
     QCoreApplication::processEvents();
 }
 
@@ -156,7 +159,8 @@ template <typename Make, typename Load> void MeasureLoad(benchmark::State& state
 }
 
 // Times step(); prepare() brings the view into the state before it, untimed.
-template <typename Prepare, typename Step> void MeasureStep(benchmark::State& state, Prepare prepare, Step step)
+template <typename Prepare, typename Step>
+void MeasureStep(benchmark::State& state, Prepare prepare, Step step)
 {
     long long peak = 0, kept = 0;
     for (auto _ : state) {
@@ -191,14 +195,18 @@ void LoadWindow(qv::TMainForm& form)
     Settle();
 }
 
-void BM_WindowLoad(benchmark::State& state) { MeasureLoad(state, NewWindow, LoadWindow); }
+void BM_WindowLoad(benchmark::State& state)
+{
+    MeasureLoad(state, NewWindow, LoadWindow);
+}
 
 void BM_WindowExpandAll(benchmark::State& state)
 {
     auto form = NewWindow();
     LoadWindow(*form);
     const qv::MainFormUi& ui = form->Ui();
-    MeasureStep(state, [&] { ui.CollapseButton->click(); }, [&] { ui.ExpandButton->click(); });
+    MeasureStep(
+        state, [&] { ui.CollapseButton->click(); }, [&] { ui.ExpandButton->click(); });
 }
 
 void BM_WindowCollapseAll(benchmark::State& state)
@@ -206,7 +214,8 @@ void BM_WindowCollapseAll(benchmark::State& state)
     auto form = NewWindow();
     LoadWindow(*form);
     const qv::MainFormUi& ui = form->Ui();
-    MeasureStep(state, [&] { ui.ExpandButton->click(); }, [&] { ui.CollapseButton->click(); });
+    MeasureStep(
+        state, [&] { ui.ExpandButton->click(); }, [&] { ui.CollapseButton->click(); });
 }
 
 // ---- the baseline: a QTreeWidget filled from the same file ----
@@ -255,20 +264,25 @@ void LoadWidget(QTreeWidget& widget)
     Settle();
 }
 
-void BM_QTreeWidgetLoad(benchmark::State& state) { MeasureLoad(state, NewWidget, LoadWidget); }
+void BM_QTreeWidgetLoad(benchmark::State& state)
+{
+    MeasureLoad(state, NewWidget, LoadWidget);
+}
 
 void BM_QTreeWidgetExpandAll(benchmark::State& state)
 {
     auto widget = NewWidget();
     LoadWidget(*widget);
-    MeasureStep(state, [&] { widget->collapseAll(); }, [&] { widget->expandAll(); });
+    MeasureStep(
+        state, [&] { widget->collapseAll(); }, [&] { widget->expandAll(); });
 }
 
 void BM_QTreeWidgetCollapseAll(benchmark::State& state)
 {
     auto widget = NewWidget();
     LoadWidget(*widget);
-    MeasureStep(state, [&] { widget->expandAll(); }, [&] { widget->collapseAll(); });
+    MeasureStep(
+        state, [&] { widget->expandAll(); }, [&] { widget->collapseAll(); });
 }
 
 // Side by side, each with its baseline right after it.
@@ -279,7 +293,7 @@ BENCHMARK(BM_QTreeWidgetExpandAll)->Unit(benchmark::kMillisecond)->Iterations(5)
 BENCHMARK(BM_WindowCollapseAll)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_QTreeWidgetCollapseAll)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

@@ -39,8 +39,8 @@ enum ExitCode : int { kSuccess = 0, kFailure = 1, kWrongUsage = 2 };
 struct OutputFormat {
     std::string_view name;
     std::string_view summary;
-    void (*writeData)(const MenuTree&, ByteSink&);           // into memory, for standard output
-    void (*writeFile)(const MenuTree&, const std::string&);  // replaces the file only when complete
+    void (*writeData)(const MenuTree&, ByteSink&);          // into memory, for standard output
+    void (*writeFile)(const MenuTree&, const std::string&); // replaces the file only when complete
 };
 
 constexpr OutputFormat kFormats[] = {
@@ -59,7 +59,7 @@ const OutputFormat* FindFormat(std::string_view name)
 struct Options {
     const OutputFormat* format = &kFormats[0];
     std::string project;
-    std::optional<std::string> output;  // none, or "-": standard output
+    std::optional<std::string> output; // none, or "-": standard output
     bool help = false;
 };
 
@@ -111,15 +111,15 @@ Options ParseArguments(const std::vector<std::string_view>& args)
 void PrintHelp()
 {
     std::string text(kUsage);
-    text +=
-        "\n"
-        "Reads the Quorvane project file PROJECT and writes the menu it holds to\n"
-        "PARAM, or to standard output when PARAM is missing or \"-\". An existing\n"
-        "PARAM is replaced only once the new file is complete; after an error it is\n"
-        "left as it was, and standard output receives nothing.\n"
-        "\n"
-        "Options:\n"
-        "  --format=FORMAT  what to write (default: " + std::string(kFormats[0].name) + "); FORMAT is one of:\n";
+    text += "\n"
+            "Reads the Quorvane project file PROJECT and writes the menu it holds to\n"
+            "PARAM, or to standard output when PARAM is missing or \"-\". An existing\n"
+            "PARAM is replaced only once the new file is complete; after an error it is\n"
+            "left as it was, and standard output receives nothing.\n"
+            "\n"
+            "Options:\n"
+            "  --format=FORMAT  what to write (default: " +
+            std::string(kFormats[0].name) + "); FORMAT is one of:\n";
     std::size_t width = 0;
     for (const auto& format : kFormats)
         width = std::max(width, format.name.size());
@@ -130,12 +130,11 @@ void PrintHelp()
         text += format.summary;
         text += "\n";
     }
-    text +=
-        "  -h, --help       show this help and exit\n"
-        "  --               treat every later argument as a file name\n"
-        "\n"
-        "Exit status: 0 on success; 1 when the project cannot be loaded or the output\n"
-        "cannot be written, with the reason on standard error; 2 on wrong usage.\n";
+    text += "  -h, --help       show this help and exit\n"
+            "  --               treat every later argument as a file name\n"
+            "\n"
+            "Exit status: 0 on success; 1 when the project cannot be loaded or the output\n"
+            "cannot be written, with the reason on standard error; 2 on wrong usage.\n";
     std::fwrite(text.data(), 1, text.size(), stdout);
 }
 
@@ -209,7 +208,10 @@ int Main(int argc, char** argv)
     return kFailure;
 }
 
-}  // namespace
-}  // namespace qv
+} // namespace
+} // namespace qv
 
-int main(int argc, char** argv) { return qv::Main(argc, argv); }
+int main(int argc, char** argv)
+{
+    return qv::Main(argc, argv);
+}

@@ -38,9 +38,9 @@ const std::string& ScratchDir()
         // Saves flush to disk; on a memory file system that costs nothing, so
         // the fuzzer spends its time in our code rather than waiting on fsync.
         std::error_code ec;
-        const std::filesystem::path base =
-            std::filesystem::is_directory("/dev/shm", ec) ? std::filesystem::path("/dev/shm")
-                                                          : std::filesystem::temp_directory_path();
+        const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ec)
+                                               ? std::filesystem::path("/dev/shm")
+                                               : std::filesystem::temp_directory_path();
         auto path = base / ("qv-fuzz-" + std::to_string(::getpid()));
         std::filesystem::create_directories(path);
         static const std::filesystem::path removeAtExit = path;
@@ -77,7 +77,7 @@ bool SameTree(const MenuTree& a, const MenuTree& b)
     return x == nullptr && y == nullptr;
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -107,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     SaveProjectFile(tree, saved);
     MenuTree reloaded;
-    LoadProjectFile(reloaded, saved);  // any exception here escapes: a finding
+    LoadProjectFile(reloaded, saved); // any exception here escapes: a finding
     if (!SameTree(tree, reloaded))
         Fail("saved and reloaded tree differs from the loaded one");
 

@@ -43,7 +43,7 @@ bool SameStore(const Store& a, const Store& b)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

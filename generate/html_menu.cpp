@@ -13,7 +13,8 @@ namespace {
 // without script still shows every link. Nothing here is named outside the
 // root element's own classes, and the ids the script hands out are checked
 // against the page, so several menus can share one page.
-constexpr std::string_view kHead = R"(<!-- Quorvane menu: a self-contained popup menu (markup, style and script; no external files, no network).
+constexpr std::string_view kHead =
+    R"(<!-- Quorvane menu: a self-contained popup menu (markup, style and script; no external files, no network).
      Paste it into the body of a page saved and served as UTF-8 (<meta charset="utf-8">).
      Item texts are written as UTF-8; texts that were not valid UTF-8 were read as Windows-1252. -->
 <nav class="quorvane-menu" aria-label="Menu">
@@ -188,9 +189,9 @@ constexpr std::string_view kLineEnd = "\r\n";
 // Windows-1252 bytes 0x80..0x9F; the five unassigned ones map to the C1
 // control of the same number, as the WHATWG "windows-1252" decoder does.
 constexpr std::array<std::uint16_t, 32> kCp1252High = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  //
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,  //
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  //
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, //
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F, //
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, //
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 void AppendUtf8(std::string& out, std::uint32_t cp)
@@ -219,7 +220,7 @@ bool IsValidUtf8(std::string_view s)
             continue;
         }
         std::size_t len;
-        unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
+        unsigned char lo = 0x80, hi = 0xBF; // allowed range of the second byte
         if (b >= 0xC2 && b <= 0xDF) {
             len = 2;
         } else if (b >= 0xE0 && b <= 0xEF) {
@@ -264,13 +265,26 @@ void AppendEscaped(std::string& out, std::string_view s, Place place)
     for (std::size_t i = 0; i < s.size(); ++i) {
         std::string_view with;
         switch (s[i]) {
-        case '&': with = "&amp;"; break;
-        case '<': with = "&lt;"; break;
-        case '>': with = "&gt;"; break;
-        case '"': with = place == Place::Attribute ? "&quot;" : ""; break;
-        case '\'': with = place == Place::Attribute ? "&#39;" : ""; break;
-        case '\0': with = "\xEF\xBF\xBD"; break;
-        default: break;
+        case '&':
+            with = "&amp;";
+            break;
+        case '<':
+            with = "&lt;";
+            break;
+        case '>':
+            with = "&gt;";
+            break;
+        case '"':
+            with = place == Place::Attribute ? "&quot;" : "";
+            break;
+        case '\'':
+            with = place == Place::Attribute ? "&#39;" : "";
+            break;
+        case '\0':
+            with = "\xEF\xBF\xBD";
+            break;
+        default:
+            break;
         }
         if (with.empty())
             continue;
@@ -280,9 +294,12 @@ void AppendEscaped(std::string& out, std::string_view s, Place place)
     out.append(s.substr(done));
 }
 
-bool IsAsciiAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsAsciiAlpha(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
-}  // namespace
+} // namespace
 
 std::string ItemTextToUtf8(std::string_view bytes)
 {
@@ -314,9 +331,10 @@ bool IsScriptUrl(std::string_view url)
             continue;
         if (c == ':')
             return scheme == "javascript" || scheme == "vbscript" || scheme == "data";
-        const bool ok = IsAsciiAlpha(c) || (!scheme.empty() && ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'));
+        const bool ok = IsAsciiAlpha(c) ||
+                        (!scheme.empty() && ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'));
         if (!ok || scheme.size() > 16)
-            return false;  // no scheme (a relative URL), or not one of ours
+            return false; // no scheme (a relative URL), or not one of ours
         scheme += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
     }
     return false;
@@ -398,4 +416,4 @@ void GenerateHtmlFile(const MenuTree& tree, const std::string& fileName)
     file.Commit();
 }
 
-}  // namespace qv
+} // namespace qv

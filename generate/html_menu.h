@@ -32,4 +32,4 @@ std::string ItemTextToUtf8(std::string_view bytes);
 // line breaks removed, any case).
 bool IsScriptUrl(std::string_view url);
 
-}  // namespace qv
+} // namespace qv

@@ -20,7 +20,7 @@ void WriteIndent(ByteSink& out, std::int64_t nesting)
     }
 }
 
-}  // namespace
+} // namespace
 
 void WriteMenuItems(const MenuTree& tree, Item first, std::int32_t nesting, ByteSink& out)
 {
@@ -39,7 +39,8 @@ void WriteMenuItems(const MenuTree& tree, Item first, std::int32_t nesting, Byte
         } else if (tree.HasChildItems(item)) {
             const auto star = text.find('*');
             out.Write("{");
-            out.Write(star == std::string::npos ? std::string_view() : std::string_view(text).substr(0, star + 1));
+            out.Write(star == std::string::npos ? std::string_view()
+                                                : std::string_view(text).substr(0, star + 1));
             ++openSubmenus;
             ++k;
             item = tree.FirstChildItem(item);
@@ -82,4 +83,4 @@ void GenerateParameterFile(const MenuTree& tree, const std::string& fileName)
     file.Commit();
 }
 
-}  // namespace qv
+} // namespace qv

@@ -26,4 +26,4 @@ void WriteParameterData(const MenuTree& tree, ByteSink& out);
 // existing file is left as it was.
 void GenerateParameterFile(const MenuTree& tree, const std::string& fileName);
 
-}  // namespace qv
+} // namespace qv

@@ -10,9 +10,12 @@ namespace qv {
 namespace {
 constexpr std::size_t kFirstBlockSize = 16 * 1024;
 constexpr std::size_t kMaxBlockSize = 4 * 1024 * 1024;
-}
+} // namespace
 
-ItemStore::~ItemStore() { Release(); }
+ItemStore::~ItemStore()
+{
+    Release();
+}
 
 void ItemStore::Release() noexcept
 {
@@ -149,4 +152,4 @@ void ItemStore::SetText(MenuItem* item, std::string_view text)
     item->textCapacity_ = capacity;
 }
 
-}  // namespace qv
+} // namespace qv

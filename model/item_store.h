@@ -51,8 +51,8 @@ private:
     std::byte* next_ = nullptr;
     std::size_t left_ = 0;
     std::size_t blockSize_ = 16 * 1024;
-    MenuItem* freeItems_ = nullptr;  // chained through parent_
+    MenuItem* freeItems_ = nullptr; // chained through parent_
     std::size_t longTexts_ = 0;
 };
 
-}  // namespace qv
+} // namespace qv

@@ -32,4 +32,4 @@ ItemFields SplitItemText(std::string_view text)
     return fields;
 }
 
-}  // namespace qv
+} // namespace qv

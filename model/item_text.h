@@ -23,6 +23,9 @@ std::string JoinItemText(std::string_view label, std::string_view url, std::stri
 // make one) comes back whole as the label, with URL and target empty.
 ItemFields SplitItemText(std::string_view text);
 
-inline bool IsSeparatorText(std::string_view text) { return text == SeparatorText; }
+inline bool IsSeparatorText(std::string_view text)
+{
+    return text == SeparatorText;
+}
 
-}  // namespace qv
+} // namespace qv

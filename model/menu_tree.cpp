@@ -14,7 +14,7 @@ namespace {
 
 constexpr const char* kInsertFailed = "Unable to insert an item";
 
-}  // namespace
+} // namespace
 
 template <typename F> void MenuTree::Notify(F&& f)
 {
@@ -66,7 +66,10 @@ Item MenuTree::FirstChildItem(Item item) const noexcept
     return item->children_.empty() ? nullptr : item->children_.front();
 }
 
-Item MenuTree::ParentItem(Item item) const noexcept { return Public(item->parent_); }
+Item MenuTree::ParentItem(Item item) const noexcept
+{
+    return Public(item->parent_);
+}
 
 std::size_t MenuTree::ItemLevel(Item item) const noexcept
 {
@@ -99,7 +102,10 @@ Item MenuTree::NextItemInOrder(Item item, std::size_t& level) const noexcept
     return nullptr;
 }
 
-std::size_t MenuTree::ChildCount(Item parent) const noexcept { return Outer(parent)->children_.size(); }
+std::size_t MenuTree::ChildCount(Item parent) const noexcept
+{
+    return Outer(parent)->children_.size();
+}
 
 Item MenuTree::ChildAt(Item parent, std::size_t row) const noexcept
 {
@@ -127,7 +133,7 @@ void MenuTree::ReserveOneMore(MenuItem* parent)
 
 void MenuTree::Link(MenuItem* parent, std::size_t row, MenuItem* node)
 {
-    ChildList& children = parent->children_;  // has room (ReserveOneMore)
+    ChildList& children = parent->children_; // has room (ReserveOneMore)
     MenuItem** data = children.data_;
     std::memmove(data + row + 1, data + row, (children.size_ - row) * sizeof(MenuItem*));
     data[row] = node;
@@ -246,7 +252,8 @@ void MenuTree::MoveItemBefore(Item item, Item destination)
         return;
 
     MenuItem* newParent = destination->parent_;
-    const bool inPlace = destination == item || (destination->row_ > 0 && newParent->children_[destination->row_ - 1] == item);
+    const bool inPlace =
+        destination == item || (destination->row_ > 0 && newParent->children_[destination->row_ - 1] == item);
     if (!inPlace) {
         if (newParent != item->parent_) {
             try {
@@ -396,4 +403,4 @@ MenuTree::BulkUpdate::~BulkUpdate()
             o->TreeReset();
 }
 
-}  // namespace qv
+} // namespace qv

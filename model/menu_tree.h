@@ -54,12 +54,12 @@ private:
 
     // 64 bytes. The item, its text and its child list live in blocks the
     // tree owns (see ItemStore): no heap allocation per item.
-    MenuItem* parent_ = nullptr;  // the tree's hidden root for top-level items
+    MenuItem* parent_ = nullptr; // the tree's hidden root for top-level items
     ChildList children_;
     char* text_ = nullptr;
     std::size_t textSize_ = 0;
     std::size_t textCapacity_ = 0;
-    std::uint32_t row_ = 0;  // index in parent_->children_
+    std::uint32_t row_ = 0; // index in parent_->children_
     bool expanded_ = false;
 };
 
@@ -133,7 +133,7 @@ public:
 
     // View state.
     bool IsExpanded(Item item) const noexcept { return item->expanded_; }
-    void SetExpanded(Item item, bool expanded);  // the user's own click
+    void SetExpanded(Item item, bool expanded); // the user's own click
     void ExpandItemSubtree(Item item);
     void CollapseItemSubtree(Item item);
     void ExpandAllItems();
@@ -190,4 +190,4 @@ private:
     int bulkDepth_ = 0;
 };
 
-}  // namespace qv
+} // namespace qv

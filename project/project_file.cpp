@@ -31,7 +31,7 @@ const char* FindLineEnd(const char* p, const char* end)
     return p;
 }
 
-}  // namespace
+} // namespace
 
 void WriteProjectData(const MenuTree& tree, ByteSink& out)
 {
@@ -91,8 +91,8 @@ void ParseProjectData(MenuTree& tree, std::string_view data)
             previous = tree.AppendChildItem(tree.ParentItem(anchor), text);
             level = indent;
         } else {
-            throw ETreeViewError(FormatText("Invalid level (%d) for item \"%s\"",
-                                               static_cast<long long>(indent), text));
+            throw ETreeViewError(
+                FormatText("Invalid level (%d) for item \"%s\"", static_cast<long long>(indent), text));
         }
 
         if (nul || lineEnd == end)
@@ -113,4 +113,4 @@ void LoadProjectFile(MenuTree& tree, const std::string& fileName)
     ParseProjectData(tree, data);
 }
 
-}  // namespace qv
+} // namespace qv

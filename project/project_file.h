@@ -34,4 +34,4 @@ void LoadProjectFile(MenuTree& tree, const std::string& fileName);
 void WriteProjectData(const MenuTree& tree, ByteSink& out);
 void ParseProjectData(MenuTree& tree, std::string_view data);
 
-}  // namespace qv
+} // namespace qv

@@ -41,14 +41,14 @@ inline constexpr RegAccess kKeyAllAccess = 0xF003F;
 // come from the real registry too.
 using RegResult = long;
 inline constexpr RegResult kRegOk = 0;
-inline constexpr RegResult kRegNotFound = 2;        // no such key or value
-inline constexpr RegResult kRegAccessDenied = 5;    // the store cannot be changed
-inline constexpr RegResult kRegInvalidHandle = 6;   // not an open key
+inline constexpr RegResult kRegNotFound = 2;      // no such key or value
+inline constexpr RegResult kRegAccessDenied = 5;  // the store cannot be changed
+inline constexpr RegResult kRegInvalidHandle = 6; // not an open key
 inline constexpr RegResult kRegOutOfMemory = 14;
 inline constexpr RegResult kRegInvalidParameter = 87;
-inline constexpr RegResult kRegMoreData = 234;      // the buffer is too small
-inline constexpr RegResult kRegBadStore = 1009;     // the store cannot be read or parsed
-inline constexpr RegResult kRegIoFailed = 1016;     // the store could not be written
+inline constexpr RegResult kRegMoreData = 234;  // the buffer is too small
+inline constexpr RegResult kRegBadStore = 1009; // the store cannot be read or parsed
+inline constexpr RegResult kRegIoFailed = 1016; // the store could not be written
 
 // Opens subKey below parent, creating every missing key on the way. An empty
 // subKey gives a new handle to parent itself. Key names are separated by a
@@ -82,4 +82,4 @@ RegResult CloseRegKey(RegKey key) noexcept;
 // folder for it can be named.
 std::string RegistryStorePath();
 
-}  // namespace qv
+} // namespace qv

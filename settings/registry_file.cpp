@@ -9,24 +9,24 @@
 // written over: every operation on it fails until it is mended.
 #ifndef _WIN32
 
-#include "settings/registry.h"
+#  include "settings/registry.h"
 
-#include "base/exceptions.h"
-#include "base/file_io.h"
-#include "settings/store_format.h"
+#  include "base/exceptions.h"
+#  include "base/file_io.h"
+#  include "settings/store_format.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
-#include <limits>
-#include <map>
-#include <mutex>
-#include <new>
-#include <pwd.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#  include <cerrno>
+#  include <cstdlib>
+#  include <cstring>
+#  include <fcntl.h>
+#  include <limits>
+#  include <map>
+#  include <mutex>
+#  include <new>
+#  include <pwd.h>
+#  include <sys/file.h>
+#  include <sys/stat.h>
+#  include <unistd.h>
 
 namespace qv {
 
@@ -69,7 +69,7 @@ bool MakeFolders(const std::string& path)
             break;
         ++at;
     }
-    struct stat st{};
+    struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -114,9 +114,9 @@ private:
 
 RegResult LoadStore(const std::string& file, Store& store)
 {
-    struct stat st{};
+    struct stat st {};
     if (::stat(file.c_str(), &st) != 0)
-        return (errno == ENOENT || errno == ENOTDIR) ? kRegOk : kRegBadStore;  // nothing stored yet
+        return (errno == ENOENT || errno == ENOTDIR) ? kRegOk : kRegBadStore; // nothing stored yet
     std::string text;
     try {
         text = ReadWholeFile(file);
@@ -169,8 +169,7 @@ RegResult ReadStore(Store& store)
 
 // Applies change(store, changed) to the store under the exclusive lock and
 // writes the store back when changed was set.
-template <class Change>
-RegResult ChangeStore(Change&& change)
+template <class Change> RegResult ChangeStore(Change&& change)
 {
     const std::string folder = StoreFolder();
     if (folder.empty() || !MakeFolders(folder))
@@ -238,11 +237,13 @@ RegResult SubPath(RegKey parent, const std::string& subKey, std::string& full)
     return kRegOk;
 }
 
-bool ValidValueName(const std::string& name) { return name.find('\0') == std::string::npos; }
+bool ValidValueName(const std::string& name)
+{
+    return name.find('\0') == std::string::npos;
+}
 
 // The functions of the layer promise not to throw.
-template <class Body>
-RegResult Guarded(Body&& body) noexcept
+template <class Body> RegResult Guarded(Body&& body) noexcept
 {
     try {
         return body();
@@ -253,7 +254,7 @@ RegResult Guarded(Body&& body) noexcept
     }
 }
 
-}  // namespace
+} // namespace
 
 std::string RegistryStorePath()
 {
@@ -290,7 +291,7 @@ RegResult OpenKeyBelow(RegKey parent, const std::string& subKey, bool create, Re
     });
 }
 
-}  // namespace
+} // namespace
 
 // Access rights mean nothing to a file only its owner can read.
 RegResult CreateRegKey(RegKey parent, const std::string& subKey, RegAccess, RegKey* result) noexcept
@@ -346,7 +347,7 @@ RegResult SetRegValue(RegKey key, const std::string& name, RegType type, std::st
         return ChangeStore([&](Store& store, bool& changed) {
             StoreKey* storeKey = store.FindKey(path);
             if (storeKey == nullptr)
-                return kRegNotFound;  // removed by someone else since it was opened
+                return kRegNotFound; // removed by someone else since it was opened
             StoreValue* value = Store::FindValue(*storeKey, name);
             if (value == nullptr)
                 value = &storeKey->values.emplace_back(StoreValue{name, type, {}});
@@ -378,6 +379,6 @@ RegResult CloseRegKey(RegKey key) noexcept
     });
 }
 
-}  // namespace qv
+} // namespace qv
 
-#endif  // !_WIN32
+#endif // !_WIN32

@@ -1,9 +1,9 @@
 // The registry layer on Windows: the real registry, through its 8-bit calls.
 #ifdef _WIN32
 
-#include "settings/registry.h"
+#  include "settings/registry.h"
 
-#include <windows.h>
+#  include <windows.h>
 
 namespace qv {
 
@@ -28,15 +28,24 @@ HKEY ToHkey(RegKey key)
     return reinterpret_cast<HKEY>(static_cast<std::uintptr_t>(key));
 }
 
-RegKey FromHkey(HKEY key) { return static_cast<RegKey>(reinterpret_cast<std::uintptr_t>(key)); }
+RegKey FromHkey(HKEY key)
+{
+    return static_cast<RegKey>(reinterpret_cast<std::uintptr_t>(key));
+}
 
 // The 8-bit calls take C strings: a name with a zero byte in it would be cut
 // short silently, so it is refused instead.
-bool ValidName(const std::string& name) { return name.find('\0') == std::string::npos; }
+bool ValidName(const std::string& name)
+{
+    return name.find('\0') == std::string::npos;
+}
 
-}  // namespace
+} // namespace
 
-std::string RegistryStorePath() { return {}; }
+std::string RegistryStorePath()
+{
+    return {};
+}
 
 RegResult CreateRegKey(RegKey parent, const std::string& subKey, RegAccess access, RegKey* result) noexcept
 {
@@ -88,7 +97,10 @@ RegResult SetRegValue(RegKey key, const std::string& name, RegType type, std::st
     return ::RegSetValueExA(ToHkey(key), name.c_str(), 0, type, bytes, static_cast<DWORD>(data.size()));
 }
 
-RegResult FlushRegKey(RegKey key) noexcept { return ::RegFlushKey(ToHkey(key)); }
+RegResult FlushRegKey(RegKey key) noexcept
+{
+    return ::RegFlushKey(ToHkey(key));
+}
 
 RegResult CloseRegKey(RegKey key) noexcept
 {
@@ -97,6 +109,6 @@ RegResult CloseRegKey(RegKey key) noexcept
     return ::RegCloseKey(ToHkey(key));
 }
 
-}  // namespace qv
+} // namespace qv
 
-#endif  // _WIN32
+#endif // _WIN32

@@ -23,9 +23,15 @@ constexpr TypeName kTypeNames[] = {
     {kRegDword, "REG_DWORD"},
 };
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char LowerAscii(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
-bool Printable(unsigned char c) { return c >= 0x20 && c <= 0x7E; }
+bool Printable(unsigned char c)
+{
+    return c >= 0x20 && c <= 0x7E;
+}
 
 int HexDigit(char c)
 {
@@ -82,7 +88,7 @@ bool ParseQuoted(std::string_view line, std::size_t& pos, std::string& out)
     ++pos;
     if (!Unescape(line, pos, '"', out))
         return false;
-    ++pos;  // the closing quote
+    ++pos; // the closing quote
     return true;
 }
 
@@ -168,12 +174,12 @@ bool ParseLine(std::string_view line, Store& store, StoreKey*& current)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 bool SameName(std::string_view a, std::string_view b)
 {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
 }
 
 bool ValidKeyPath(std::string_view path)
@@ -185,7 +191,10 @@ bool ValidKeyPath(std::string_view path)
     return path.find("\\\\") == std::string_view::npos;
 }
 
-Store::Store() { keys_.push_back(StoreKey{}); }
+Store::Store()
+{
+    keys_.push_back(StoreKey{});
+}
 
 StoreKey* Store::FindKey(std::string_view path)
 {
@@ -294,4 +303,4 @@ bool ParseStore(std::string_view text, Store& store, std::size_t* badLine)
     return true;
 }
 
-}  // namespace qv
+} // namespace qv

@@ -19,7 +19,7 @@ struct StoreValue {
 };
 
 struct StoreKey {
-    std::string path;  // names joined by '\'; empty for the root itself
+    std::string path; // names joined by '\'; empty for the root itself
     std::vector<StoreValue> values;
 };
 
@@ -27,7 +27,7 @@ struct StoreKey {
 // parents are always present before it.
 class Store {
 public:
-    Store();  // holds the root key only
+    Store(); // holds the root key only
 
     // Key and value names compare without regard to ASCII case, as in the registry.
     StoreKey* FindKey(std::string_view path);
@@ -58,4 +58,4 @@ bool ParseStore(std::string_view text, Store& store, std::size_t* badLine = null
 // "\"", every other byte as "\xHH".
 std::string EscapeBytes(std::string_view bytes);
 
-}  // namespace qv
+} // namespace qv

@@ -2,7 +2,6 @@
 
 #include "base/exceptions.h"
 
-
 namespace qv {
 
 namespace {
@@ -34,7 +33,7 @@ private:
     throw ERegistryException(FormatText(pattern, arg));
 }
 
-}  // namespace
+} // namespace
 
 TVekRegIniFile::TVekRegIniFile(const std::string& keyPath, RegKey rootKey)
     : rootKey_(rootKey), lazyWrite_(true), access_(kKeyAllAccess),
@@ -43,7 +42,10 @@ TVekRegIniFile::TVekRegIniFile(const std::string& keyPath, RegKey rootKey)
     OpenKey(keyPath, true);
 }
 
-TVekRegIniFile::~TVekRegIniFile() { CloseKey(); }
+TVekRegIniFile::~TVekRegIniFile()
+{
+    CloseKey();
+}
 
 bool TVekRegIniFile::OpenKey(const std::string& keyPath, bool canCreate)
 {
@@ -89,7 +91,8 @@ RegResult TVekRegIniFile::OpenSection(const std::string& section, RegKey* key) c
     return OpenRegKey(place.from, place.path, access_, key);
 }
 
-void TVekRegIniFile::WriteString(const std::string& section, const std::string& name, const std::string& value)
+void TVekRegIniFile::WriteString(const std::string& section, const std::string& name,
+                                 const std::string& value)
 {
     {
         const Place place = SectionPlace(section);
@@ -163,4 +166,4 @@ void ReadSetting(const std::string& appKey, const std::string& valueName, std::s
     out = reg.ReadString("", valueName, "");
 }
 
-}  // namespace qv
+} // namespace qv

@@ -18,7 +18,7 @@ public:
     // missing, with full access and lazy writing. Whether that worked is not
     // reported here; the reads and writes find out for themselves.
     TVekRegIniFile(const std::string& keyPath, RegKey rootKey);
-    ~TVekRegIniFile();  // closes the current key
+    ~TVekRegIniFile(); // closes the current key
 
     TVekRegIniFile(const TVekRegIniFile&) = delete;
     TVekRegIniFile& operator=(const TVekRegIniFile&) = delete;
@@ -60,7 +60,7 @@ private:
     RegKey currentKey_ = RegKey::None;
     bool lazyWrite_ = true;
     RegAccess access_ = kKeyAllAccess;
-    std::string ownPath_;  // the key this object was made for, from the root
+    std::string ownPath_; // the key this object was made for, from the root
 };
 
 // Stores value as the remembered folder valueName of the application appKey.
@@ -73,4 +73,4 @@ void WriteSetting(const std::string& appKey, const std::string& valueName, const
 // or cannot be read; out is then left as it was.
 void ReadSetting(const std::string& appKey, const std::string& valueName, std::string& out);
 
-}  // namespace qv
+} // namespace qv

@@ -19,10 +19,13 @@ bool IsSeparator(char c, PathStyle style)
 std::size_t LastSeparator(std::string_view name, PathStyle style, LeadBytePredicate isLeadByte,
                           std::size_t* before = nullptr)
 {
-    std::size_t last = std::string_view::npos, previousChar = std::string_view::npos, lastBefore = previousChar;
+    std::size_t last = std::string_view::npos, previousChar = std::string_view::npos,
+                lastBefore = previousChar;
     for (std::size_t i = 0; i < name.size();) {
         const std::size_t width =
-            isLeadByte != nullptr && isLeadByte(static_cast<unsigned char>(name[i])) && i + 1 < name.size() ? 2 : 1;
+            isLeadByte != nullptr && isLeadByte(static_cast<unsigned char>(name[i])) && i + 1 < name.size()
+                ? 2
+                : 1;
         if (width == 1 && IsSeparator(name[i], style)) {
             last = i;
             lastBefore = previousChar;
@@ -35,7 +38,7 @@ std::size_t LastSeparator(std::string_view name, PathStyle style, LeadBytePredic
     return last;
 }
 
-}  // namespace
+} // namespace
 
 std::string FolderOfFileName(std::string_view fileName, PathStyle style, LeadBytePredicate isLeadByte)
 {
@@ -51,10 +54,10 @@ std::string InitialFolder(std::string_view folder, PathStyle style, LeadBytePred
     if (folder.empty() || last != folder.size() - 1 || folder[last] != finalSeparator)
         return std::string(folder);
     if (last == 0)
-        return std::string(folder);  // the root: nothing would be left
+        return std::string(folder); // the root: nothing would be left
     if (style == PathStyle::Windows && before != std::string_view::npos && before == last - 1 &&
         folder[before] == ':')
-        return std::string(folder);  // "C:\" stays the drive's root
+        return std::string(folder); // "C:\" stays the drive's root
     return std::string(folder.substr(0, last));
 }
 
@@ -67,4 +70,4 @@ LeadBytePredicate NativeLeadBytePredicate()
 #endif
 }
 
-}  // namespace qv
+} // namespace qv

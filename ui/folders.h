@@ -9,8 +9,8 @@
 namespace qv {
 
 enum class PathStyle {
-    Posix,    // separator "/"
-    Windows,  // separators "\" and ":"
+    Posix,   // separator "/"
+    Windows, // separators "\" and ":"
 };
 
 #ifdef _WIN32
@@ -25,7 +25,8 @@ inline constexpr PathStyle kNativePathStyle = PathStyle::Posix;
 using LeadBytePredicate = bool (*)(unsigned char);
 
 // Everything up to and including the last separator; empty without one.
-std::string FolderOfFileName(std::string_view fileName, PathStyle style, LeadBytePredicate isLeadByte = nullptr);
+std::string FolderOfFileName(std::string_view fileName, PathStyle style,
+                             LeadBytePredicate isLeadByte = nullptr);
 
 // The remembered folder without one final separator, unless that would leave
 // no folder ("/" stays "/") or, on Windows, the separator follows a drive
@@ -35,4 +36,4 @@ std::string InitialFolder(std::string_view folder, PathStyle style, LeadBytePred
 // The system's own lead-byte test (nullptr where there is none).
 LeadBytePredicate NativeLeadBytePredicate();
 
-}  // namespace qv
+} // namespace qv

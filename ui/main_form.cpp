@@ -1,8 +1,8 @@
 #include "ui/main_form.h"
 
 #include "base/exceptions.h"
-#include "model/item_text.h"
 #include "generate/parameter_file.h"
+#include "model/item_text.h"
 #include "project/project_file.h"
 #include "settings/vek_tools.h"
 #include "ui/folders.h"
@@ -31,9 +31,11 @@ constexpr const char* kAppKey = "Quorvane";
 constexpr const char* kProjectFolder = "dir-project";
 constexpr const char* kGenerateFolder = "dir-generate";
 
-}  // namespace
+} // namespace
 
-TMainForm::TMainForm(QWidget* parent) : TMainForm(DefaultPrompts(), parent) {}
+TMainForm::TMainForm(QWidget* parent) : TMainForm(DefaultPrompts(), parent)
+{
+}
 
 TMainForm::TMainForm(Prompts& prompts, QWidget* parent) : QWidget(parent), prompts_(prompts)
 {
@@ -91,7 +93,7 @@ TMainForm::TMainForm(Prompts& prompts, QWidget* parent) : QWidget(parent), promp
         BoxAt(box)->setMaxLength(std::numeric_limits<int>::max());
         connect(BoxAt(box), &QLineEdit::textChanged, this, [this, box](const QString& text) {
             if (text.isEmpty())
-                boxByteWise_[box] = false;  // whatever comes next is typed afresh
+                boxByteWise_[box] = false; // whatever comes next is typed afresh
         });
     }
 
@@ -155,7 +157,10 @@ void TMainForm::FillBox(Box box, const std::string& bytes)
     boxByteWise_[box] = decoded.byteWise;
 }
 
-std::string TMainForm::BoxBytes(Box box) const { return EncodeEdited(BoxAt(box)->text(), boxByteWise_[box]); }
+std::string TMainForm::BoxBytes(Box box) const
+{
+    return EncodeEdited(BoxAt(box)->text(), boxByteWise_[box]);
+}
 
 std::string TMainForm::ItemTextFromBoxes() const
 {
@@ -208,11 +213,19 @@ void TMainForm::DeleteButtonClick(QObject*)
         tree_.DeleteItem(tree_.Selected());
 }
 
-void TMainForm::ExpandButtonClick(QObject*) { tree_.ExpandAllItems(); }
+void TMainForm::ExpandButtonClick(QObject*)
+{
+    tree_.ExpandAllItems();
+}
 
-void TMainForm::CollapseButtonClick(QObject*) { tree_.CollapseAllItems(); }
+void TMainForm::CollapseButtonClick(QObject*)
+{
+    tree_.CollapseAllItems();
+}
 
-void TMainForm::UpButtonClick(QObject*) {}
+void TMainForm::UpButtonClick(QObject*)
+{
+}
 
 void TMainForm::MenuListDragOver(QObject*, QObject*, int, int, MenuTreeView::DragState, bool& Accept)
 {
@@ -229,14 +242,18 @@ void TMainForm::MenuListDragDrop(QObject*, QObject*, int, int)
 
 // ---- window commands ----
 
-void TMainForm::ExitButtonClick(QObject*) { close(); }
+void TMainForm::ExitButtonClick(QObject*)
+{
+    close();
+}
 
 void TMainForm::SpeedButton1Click(QObject*)
 {
-    const QString text = QString::fromLatin1(product::kAboutFirstLine) + QLatin1Char('\r') +
-                         QStringLiteral("Version %1 - %2")
-                             .arg(QString::fromLatin1(product::kVersion), QString::fromLatin1(product::kWebAddress)) +
-                         QLatin1Char('\r');
+    const QString text =
+        QString::fromLatin1(product::kAboutFirstLine) + QLatin1Char('\r') +
+        QStringLiteral("Version %1 - %2")
+            .arg(QString::fromLatin1(product::kVersion), QString::fromLatin1(product::kWebAddress)) +
+        QLatin1Char('\r');
     prompts_.ShowMessage(this, MessageKind::Information, QStringLiteral("Information"), text);
 }
 
@@ -259,7 +276,8 @@ std::optional<std::string> TMainForm::ChooseFile(Dialog dialog, const char* fold
     request.name = QString::fromLatin1(d.name);
     request.title = QString::fromLatin1(d.title);
     const std::string initial = InitialFolder(folder, kNativePathStyle, NativeLeadBytePredicate());
-    request.initialFolder = QFile::decodeName(QByteArray(initial.data(), static_cast<qsizetype>(initial.size())));
+    request.initialFolder =
+        QFile::decodeName(QByteArray(initial.data(), static_cast<qsizetype>(initial.size())));
     request.initialFileName = lastFileName_[dialog];
     request.save = d.save;
     const std::optional<QString> chosen = prompts_.RunFileDialog(this, request);
@@ -272,7 +290,8 @@ std::optional<std::string> TMainForm::ChooseFile(Dialog dialog, const char* fold
 
 void TMainForm::RememberFolderOf(const char* folderValue, const std::string& fileName)
 {
-    WriteSetting(kAppKey, folderValue, FolderOfFileName(fileName, kNativePathStyle, NativeLeadBytePredicate()));
+    WriteSetting(kAppKey, folderValue,
+                 FolderOfFileName(fileName, kNativePathStyle, NativeLeadBytePredicate()));
 }
 
 void TMainForm::SaveProjectButtonClick(QObject*)
@@ -310,4 +329,4 @@ void TMainForm::GenerateButtonClick(QObject*)
     GenerateParameterFile(tree_, *file);
 }
 
-}  // namespace qv
+} // namespace qv

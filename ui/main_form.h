@@ -99,4 +99,4 @@ private:
     std::array<QString, 3> lastFileName_;
 };
 
-}  // namespace qv
+} // namespace qv

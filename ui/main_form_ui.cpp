@@ -33,7 +33,7 @@ namespace {
 constexpr int kButtonWidth = 97;
 constexpr int kButtonHeight = 25;
 constexpr int kButtonContentWidth = kButtonWidth - 2 * 2;
-constexpr int kGlyphSpacing = 4;  // between glyph and caption, as the style draws it
+constexpr int kGlyphSpacing = 4; // between glyph and caption, as the style draws it
 constexpr int kLabelWidth = 52;
 
 struct ButtonSpec {
@@ -41,8 +41,8 @@ struct ButtonSpec {
     const char* caption;
     int left;
     int top;
-    const char* glyph;  // file under :/quorvane/glyphs
-    int glyphWidth;     // width of one image; the strip may hold two
+    const char* glyph; // file under :/quorvane/glyphs
+    int glyphWidth;    // width of one image; the strip may hold two
     int glyphHeight;
     int images;
 };
@@ -211,7 +211,7 @@ private:
     bool settled_ = false;
 };
 
-}  // namespace
+} // namespace
 
 QFont FormFont()
 {
@@ -230,8 +230,9 @@ QFont FormFont()
                           kButtonContentWidth - b.glyphWidth - kGlyphSpacing);
     auto fitsAll = [&](const QFont& f) {
         const QFontMetrics metrics(f);
-        return std::all_of(fits.begin(), fits.end(),
-                           [&](const auto& fit) { return metrics.horizontalAdvance(fit.first) <= fit.second; });
+        return std::all_of(fits.begin(), fits.end(), [&](const auto& fit) {
+            return metrics.horizontalAdvance(fit.first) <= fit.second;
+        });
     };
     for (int stretch = 100; stretch > QFont::ExtraCondensed && !fitsAll(font); stretch -= 2)
         font.setStretch(stretch - 2);
@@ -245,7 +246,7 @@ void MainFormUi::SetupUi(QWidget* content, QTreeView* menuList)
     MenuList = menuList;
     MenuList->setParent(content);
     MenuList->setObjectName(QStringLiteral("MenuList"));
-    MenuList->setGeometry(8, 8, 793, 481);  // the view sets up its own behaviour
+    MenuList->setGeometry(8, 8, 793, 481); // the view sets up its own behaviour
 
     std::vector<QPushButton*> buttons;
     for (const ButtonSpec& spec : kButtons)
@@ -286,14 +287,16 @@ void MainFormUi::SetupUi(QWidget* content, QTreeView* menuList)
 
     // Hint texts are kept on the controls but never shown: no tool tip is set.
     MenuLabel->setProperty("hint", QStringLiteral("Enter visible menu text here ..."));
-    MenuURL->setProperty("hint", QStringLiteral("Enter the URL to be executed using this menu item here ..."));
-    MenuTarget->setProperty("hint", QStringLiteral("Enter the target for the menu URL to be executed here ..."));
+    MenuURL->setProperty("hint",
+                         QStringLiteral("Enter the URL to be executed using this menu item here ..."));
+    MenuTarget->setProperty("hint",
+                            QStringLiteral("Enter the target for the menu URL to be executed here ..."));
     SpeedButton1->setProperty("hint", QStringLiteral("About ..."));
 
-    QWidget* order[] = {MenuList,       AddNodeButton,     AddSubNodeButton, MenuLabel,    MenuURL,
-                        MenuTarget,     ExpandButton,      CollapseButton,   ExitButton,   SaveProjectButton,
-                        GenerateButton, LoadProjectButton, SeperatorButton,  DeleteButton, EditButton,
-                        BitBtn1};
+    QWidget* order[] = {MenuList,        AddNodeButton,     AddSubNodeButton, MenuLabel,
+                        MenuURL,         MenuTarget,        ExpandButton,     CollapseButton,
+                        ExitButton,      SaveProjectButton, GenerateButton,   LoadProjectButton,
+                        SeperatorButton, DeleteButton,      EditButton,       BitBtn1};
     for (std::size_t i = 1; i < std::size(order); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 
@@ -326,4 +329,4 @@ QIcon ApplicationIcon()
     return icon;
 }
 
-}  // namespace qv
+} // namespace qv

@@ -76,4 +76,4 @@ QSize ClientSizeForFrame(QMargins frame);
 // The application icon at every size we ship.
 QIcon ApplicationIcon();
 
-}  // namespace qv
+} // namespace qv

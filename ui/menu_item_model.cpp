@@ -9,7 +9,10 @@ MenuItemModel::MenuItemModel(MenuTree& tree, QObject* parent) : QAbstractItemMod
     tree_.AddObserver(this);
 }
 
-MenuItemModel::~MenuItemModel() { tree_.RemoveObserver(this); }
+MenuItemModel::~MenuItemModel()
+{
+    tree_.RemoveObserver(this);
+}
 
 Item MenuItemModel::ItemOf(const QModelIndex& index) const noexcept
 {
@@ -122,7 +125,7 @@ void MenuItemModel::ItemAboutToBeMoved(Item item, Item newParent, std::size_t de
     moving_ = beginMoveRows(IndexOf(tree_.ParentItem(item)), r, r, IndexOf(newParent),
                             static_cast<int>(destinationRow));
     if (!moving_)
-        beginResetModel();  // cannot happen for the moves the tree makes; stay consistent anyway
+        beginResetModel(); // cannot happen for the moves the tree makes; stay consistent anyway
 }
 
 void MenuItemModel::ItemMoved(Item)
@@ -153,4 +156,4 @@ void MenuItemModel::TreeReset()
     changing_ = false;
 }
 
-}  // namespace qv
+} // namespace qv

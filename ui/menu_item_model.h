@@ -45,8 +45,8 @@ private:
     void TreeReset() override;
 
     MenuTree& tree_;
-    bool moving_ = false;  // beginMoveRows accepted the current move
+    bool moving_ = false; // beginMoveRows accepted the current move
     bool changing_ = false;
 };
 
-}  // namespace qv
+} // namespace qv

@@ -7,10 +7,10 @@
 #include <QDropEvent>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QLineEdit>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QToolTip>
@@ -40,7 +40,8 @@ private:
 class ItemTextDelegate final : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override
     {
         QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
         if (auto* line = qobject_cast<QLineEdit*>(editor))
@@ -49,13 +50,13 @@ public:
     }
 };
 
-}  // namespace
+} // namespace
 
 MenuTreeView::MenuTreeView(QWidget* parent) : QTreeView(parent)
 {
     setHeaderHidden(true);
     setSortingEnabled(false);
-    setUniformRowHeights(true);  // one size hint for all rows: a million rows lay out fast
+    setUniformRowHeights(true); // one size hint for all rows: a million rows lay out fast
     setIndentation(15);
     setRootIsDecorated(true);
     setItemsExpandable(true);
@@ -70,7 +71,7 @@ MenuTreeView::MenuTreeView(QWidget* parent) : QTreeView(parent)
     setAcceptDrops(true);
     setDragDropMode(QAbstractItemView::DragDrop);
     setDefaultDropAction(Qt::MoveAction);
-    setDropIndicatorShown(false);  // we mark the drop target ourselves
+    setDropIndicatorShown(false); // we mark the drop target ourselves
     header()->setStretchLastSection(true);
     setItemDelegate(new ItemTextDelegate(this));
 
@@ -94,7 +95,7 @@ void MenuTreeView::Attach(MenuItemModel* model)
     model_ = model;
     tree_ = &model->Tree();
     setModel(model);
-    tree_->AddObserver(this);  // after the model, so the model has finished each change first
+    tree_->AddObserver(this); // after the model, so the model has finished each change first
     connect(this, &QTreeView::expanded, this, [this](const QModelIndex& i) { OnViewExpanded(i, true); });
     connect(this, &QTreeView::collapsed, this, [this](const QModelIndex& i) { OnViewExpanded(i, false); });
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -184,7 +185,8 @@ void MenuTreeView::SyncSelection()
         const bool autoScrollWas = hasAutoScroll();
         setAutoScroll(false);
         const QModelIndex index = model_->IndexOf(selected);
-        selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        selectionModel()->setCurrentIndex(index,
+                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         setAutoScroll(autoScrollWas);
         bool shown = true;
         for (Item p = tree_->ParentItem(selected); p != nullptr && shown; p = tree_->ParentItem(p))
@@ -212,7 +214,10 @@ void MenuTreeView::ItemRemoved(Item parent, std::size_t)
     SyncSelection();
 }
 
-void MenuTreeView::ItemMoved(Item) { SyncSelection(); }
+void MenuTreeView::ItemMoved(Item)
+{
+    SyncSelection();
+}
 
 void MenuTreeView::ExpansionChanged(Item subtree)
 {
@@ -226,7 +231,10 @@ void MenuTreeView::SelectionChanged()
         SyncSelection();
 }
 
-void MenuTreeView::DropTargetChanged() { viewport()->update(); }
+void MenuTreeView::DropTargetChanged()
+{
+    viewport()->update();
+}
 
 void MenuTreeView::TreeReset()
 {
@@ -289,7 +297,7 @@ bool MenuTreeView::BeginItemDrag()
     if (item == nullptr)
         return false;
     setFocus(Qt::MouseFocusReason);
-    tree_->SetSelected(item);  // the pressed item is the one dragged
+    tree_->SetSelected(item); // the pressed item is the one dragged
     tree_->SetDropTarget(nullptr);
     dragging_ = true;
     overTree_ = false;
@@ -362,7 +370,7 @@ void MenuTreeView::dragMoveEvent(QDragMoveEvent* event)
         event->ignore();
         return;
     }
-    QTreeView::dragMoveEvent(event);  // scrolls near the edges
+    QTreeView::dragMoveEvent(event); // scrolls near the edges
     event->setDropAction(Qt::MoveAction);
     event->setAccepted(DragOverAt(event->position().toPoint(), DragState::Move, event->source()));
 }
@@ -419,4 +427,4 @@ bool MenuTreeView::viewportEvent(QEvent* event)
     return QTreeView::viewportEvent(event);
 }
 
-}  // namespace qv
+} // namespace qv

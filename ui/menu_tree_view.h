@@ -77,11 +77,11 @@ private:
 
     MenuItemModel* model_ = nullptr;
     MenuTree* tree_ = nullptr;
-    int syncing_ = 0;  // >0 while the view is being brought in step with the tree
+    int syncing_ = 0; // >0 while the view is being brought in step with the tree
     bool dragging_ = false;
     bool overTree_ = false;
     DragOverHandler dragOver_;
     DragDropHandler dragDrop_;
 };
 
-}  // namespace qv
+} // namespace qv

@@ -10,4 +10,4 @@ inline constexpr const char* kWebAddress = "https://quorvane.example.org";
 inline constexpr const char* kCaptionPrefix = "Zintelbar - Source Generator - v1.0 - ";
 inline constexpr const char* kAboutFirstLine = "Tollerby - JAVA Popup menu param generator";
 
-}  // namespace qv::product
+} // namespace qv::product

@@ -24,11 +24,12 @@ void ShowBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, cons
     box.exec();
 }
 
-}  // namespace
+} // namespace
 
 void QtPrompts::ShowMessage(QWidget* parent, MessageKind kind, const QString& title, const QString& text)
 {
-    ShowBox(parent, kind == MessageKind::Error ? QMessageBox::Critical : QMessageBox::Information, title, text);
+    ShowBox(parent, kind == MessageKind::Error ? QMessageBox::Critical : QMessageBox::Information, title,
+            text);
 }
 
 void QtPrompts::ShowErrorBox(QWidget* parent, const QString& text)
@@ -62,4 +63,4 @@ Prompts& DefaultPrompts()
     return prompts;
 }
 
-}  // namespace qv
+} // namespace qv

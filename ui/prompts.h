@@ -16,11 +16,11 @@ enum class MessageKind { Information, Error };
 // One run of a file dialog. The dialog lists every file (no filter), adds no
 // extension, asks nothing before replacing a file and checks no existence.
 struct FileDialogRequest {
-    QString name;             // the dialog's object name, e.g. "SaveDialog1"
+    QString name; // the dialog's object name, e.g. "SaveDialog1"
     QString title;
-    QString initialFolder;    // empty: wherever the dialog opens by default
-    QString initialFileName;  // the full name confirmed last time, or empty
-    bool save = false;        // a save dialog; otherwise an open dialog
+    QString initialFolder;   // empty: wherever the dialog opens by default
+    QString initialFileName; // the full name confirmed last time, or empty
+    bool save = false;       // a save dialog; otherwise an open dialog
 };
 
 class Prompts {
@@ -28,7 +28,8 @@ public:
     virtual ~Prompts() = default;
     // A modal box with the kind's icon, the title, the text and one OK button
     // (Enter and Esc press it). Lines in text are separated by a single CR.
-    virtual void ShowMessage(QWidget* parent, MessageKind kind, const QString& title, const QString& text) = 0;
+    virtual void ShowMessage(QWidget* parent, MessageKind kind, const QString& title,
+                             const QString& text) = 0;
     // The application's error box: titled with the application title, error
     // icon, one OK. text is shown as given (the period rule is applied before).
     virtual void ShowErrorBox(QWidget* parent, const QString& text) = 0;
@@ -54,4 +55,4 @@ private:
 // The program's prompts (a QtPrompts).
 Prompts& DefaultPrompts();
 
-}  // namespace qv
+} // namespace qv

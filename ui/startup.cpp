@@ -7,7 +7,7 @@
 #include <QWidget>
 
 #ifdef _WIN32
-#include <windows.h>
+#  include <windows.h>
 #endif
 
 namespace qv {
@@ -30,9 +30,9 @@ Qt::WindowState StartupShowState()
     info.cb = sizeof info;
     GetStartupInfoW(&info);
     if (info.dwFlags & STARTF_USESHOWWINDOW) {
-        if (info.wShowWindow == SW_SHOWMAXIMIZED)  // 3
+        if (info.wShowWindow == SW_SHOWMAXIMIZED) // 3
             return Qt::WindowMaximized;
-        if (info.wShowWindow == SW_SHOWMINNOACTIVE)  // 7
+        if (info.wShowWindow == SW_SHOWMINNOACTIVE) // 7
             return Qt::WindowMinimized;
     }
 #endif
@@ -56,4 +56,4 @@ void ShowMainWindow(QWidget* window, QWidget* firstFocus, Qt::WindowState state)
     firstFocus->setFocus(Qt::OtherFocusReason);
 }
 
-}  // namespace qv
+} // namespace qv

@@ -21,4 +21,4 @@ Qt::WindowState StartupShowState();
 // MenuList the keyboard focus.
 void ShowMainWindow(QWidget* window, QWidget* firstFocus, Qt::WindowState state);
 
-}  // namespace qv
+} // namespace qv

@@ -19,9 +19,12 @@ bool FitsLatin1(const QString& text)
     return true;
 }
 
-std::string ToStdString(const QByteArray& bytes) { return std::string(bytes.constData(), bytes.size()); }
+std::string ToStdString(const QByteArray& bytes)
+{
+    return std::string(bytes.constData(), bytes.size());
+}
 
-}  // namespace
+} // namespace
 
 DecodedText DecodeBytes(std::string_view bytes)
 {
@@ -50,4 +53,4 @@ std::string EncodeEdited(const QString& text, bool filledByteWise)
     return EncodeTyped(text);
 }
 
-}  // namespace qv
+} // namespace qv

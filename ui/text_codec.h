@@ -13,13 +13,16 @@ namespace qv {
 
 struct DecodedText {
     QString text;
-    bool byteWise = false;  // shown one byte per character (Latin-1)
+    bool byteWise = false; // shown one byte per character (Latin-1)
 };
 
 // Decodes for display. Locale decoding is used only when it gives the bytes
 // back exactly when encoded again; otherwise every byte becomes one character.
 DecodedText DecodeBytes(std::string_view bytes);
-inline QString DisplayText(std::string_view bytes) { return DecodeBytes(bytes).text; }
+inline QString DisplayText(std::string_view bytes)
+{
+    return DecodeBytes(bytes).text;
+}
 
 // Encodes typed text with the locale encoding.
 std::string EncodeTyped(const QString& text);
@@ -31,4 +34,4 @@ std::string EncodeTyped(const QString& text);
 // text is encoded with the locale encoding.
 std::string EncodeEdited(const QString& text, bool filledByteWise);
 
-}  // namespace qv
+} // namespace qv

@@ -55,7 +55,9 @@ std::string MillionItems()
     out.reserve(34u << 20);
     std::size_t level = 0;
     for (std::size_t i = 0; i < 1'000'000; ++i) {
-        level = i == 0 ? 0 : std::uniform_int_distribution<std::size_t>(0, std::min<std::size_t>(level + 1, 7))(rng);
+        level = i == 0
+                    ? 0
+                    : std::uniform_int_distribution<std::size_t>(0, std::min<std::size_t>(level + 1, 7))(rng);
         out.append(level, '\t');
         if (rng() % 20 == 0) {
             out += "-";
@@ -113,20 +115,21 @@ struct BigCase {
     std::string (*make)();
 };
 
-void PrintTo(const BigCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BigCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 const BigCase kCases[] = {
-    {"MillionItems", MillionItems},
-    {"DeepChain10000", DeepChain},
-    {"TenMegabyteText", HugeText},
-    {"HundredThousandSiblings", TopLevelSiblings},
+    {"MillionItems", MillionItems}, {"DeepChain10000", DeepChain},
+    {"TenMegabyteText", HugeText},  {"HundredThousandSiblings", TopLevelSiblings},
     {"RandomBytes", RandomBytes},
 };
 
 // ---- running a child --------------------------------------------------------
 
 struct ChildRun {
-    int exitCode = -1;  // -1 when it did not exit normally
+    int exitCode = -1; // -1 when it did not exit normally
     int signal = 0;
     long peakKiB = 0;
     double seconds = 0;
@@ -201,7 +204,7 @@ HashSink HashOfFile(const std::string& path)
 }
 
 struct Expected {
-    bool loads = false;  // false: a level error after `items` items
+    bool loads = false; // false: a level error after `items` items
     std::size_t items = 0;
     std::size_t topLevel = 0;
     HashSink param;
@@ -226,9 +229,15 @@ Expected LoadHere(const std::string& file)
 
 enum class Tool { CommandLine, WindowModel };
 
-void PrintTo(Tool tool, std::ostream* os) { *os << (tool == Tool::CommandLine ? "Cli" : "Model"); }
+void PrintTo(Tool tool, std::ostream* os)
+{
+    *os << (tool == Tool::CommandLine ? "Cli" : "Model");
+}
 
-const char* ToolName(Tool tool) { return tool == Tool::CommandLine ? "quorvane-generate" : "tree + window model"; }
+const char* ToolName(Tool tool)
+{
+    return tool == Tool::CommandLine ? "quorvane-generate" : "tree + window model";
+}
 
 std::string Program(Tool tool)
 {
@@ -310,12 +319,14 @@ TEST_P(BigMenus, FinishWithinTheMemoryBudget)
 
     const double menuBytes = static_cast<double>(run.peakKiB - base.peakKiB) * 1024.0;
     const double budget = 3.0 * static_cast<double>(fileSize) + 100.0 * static_cast<double>(expected.items);
-    Report("| " + std::string(bigCase.name) + " | " + ToolName(tool) + " | " + Mb(static_cast<double>(fileSize)) +
-           " | " + std::to_string(expected.items) + (expected.loads ? "" : " (level error)") + " | " +
-           std::to_string(run.seconds).substr(0, 5) + " | " + Mb(static_cast<double>(run.peakKiB) * 1024.0) +
-           " | " + Mb(std::max(menuBytes, 0.0)) + " | " + Mb(budget) + " | " + (menuBytes <= budget ? "yes" : "**no**") + " |");
+    Report("| " + std::string(bigCase.name) + " | " + ToolName(tool) + " | " +
+           Mb(static_cast<double>(fileSize)) + " | " + std::to_string(expected.items) +
+           (expected.loads ? "" : " (level error)") + " | " + std::to_string(run.seconds).substr(0, 5) +
+           " | " + Mb(static_cast<double>(run.peakKiB) * 1024.0) + " | " + Mb(std::max(menuBytes, 0.0)) +
+           " | " + Mb(budget) + " | " + (menuBytes <= budget ? "yes" : "**no**") + " |");
 #ifndef QV_SANITIZED
-    EXPECT_LE(menuBytes, budget) << "peak " << run.peakKiB << " KiB, with a one-item menu " << base.peakKiB << " KiB";
+    EXPECT_LE(menuBytes, budget) << "peak " << run.peakKiB << " KiB, with a one-item menu " << base.peakKiB
+                                 << " KiB";
 #endif
 }
 
@@ -327,5 +338,5 @@ INSTANTIATE_TEST_SUITE_P(Runs, BigMenus,
                                     (std::get<1>(info.param) == Tool::CommandLine ? "_Cli" : "_Model");
                          });
 
-}  // namespace
-}  // namespace qv
+} // namespace
+} // namespace qv

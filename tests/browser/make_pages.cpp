@@ -27,7 +27,7 @@ void WritePage(const qv::MenuTree& tree, const std::string& path, const std::str
     file.Commit();
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

@@ -76,26 +76,24 @@ Result RunTool(const TempDir& dir, const std::vector<std::string>& args, std::st
 }
 
 // The menu of the parameter file's worked example, as a project file.
-const std::string kProject =
-    "Home*index.html\r\n"
-    "---------------------\r\n"
-    "Products*products.html\r\n"
-    "\tTools*tools.html*_blank\r\n"
-    "\tMore*more.html\r\n"
-    "\t\tArchive*archive.html\r\n"
-    "Contact*contact.html\r\n";
+const std::string kProject = "Home*index.html\r\n"
+                             "---------------------\r\n"
+                             "Products*products.html\r\n"
+                             "\tTools*tools.html*_blank\r\n"
+                             "\tMore*more.html\r\n"
+                             "\t\tArchive*archive.html\r\n"
+                             "Contact*contact.html\r\n";
 
 // Its parameter file: 9 lines, 191 bytes.
-const std::string kParam =
-    "<PARAM NAME=\"DATA\" VALUE=\"\r\n"
-    "   {Home*index.html}\r\n"
-    "   {HR}\r\n"
-    "   {Products*     {Tools*tools.html*_blank}\r\n"
-    "     {More*       {Archive*archive.html}\r\n"
-    "     }\r\n"
-    "   }\r\n"
-    "   {Contact*contact.html}\r\n"
-    "\">\r\n";
+const std::string kParam = "<PARAM NAME=\"DATA\" VALUE=\"\r\n"
+                           "   {Home*index.html}\r\n"
+                           "   {HR}\r\n"
+                           "   {Products*     {Tools*tools.html*_blank}\r\n"
+                           "     {More*       {Archive*archive.html}\r\n"
+                           "     }\r\n"
+                           "   }\r\n"
+                           "   {Contact*contact.html}\r\n"
+                           "\">\r\n";
 
 const std::string kOldParam = "old parameter file, longer than nothing\r\n";
 
@@ -166,11 +164,17 @@ TEST(QuorvaneGenerate, ErrorsWriteNothingAndExitWithOne)
         {"missing project, to standard output", {"none.qvp"}, "", "Cannot open file none.qvp.\n"},
         // A name ending in '.' gets no period added.
         {"project is a folder", {".", "old.txt"}, "", "Cannot open file .\n"},
-        {"level error: no period after the quote", {"bad.qvp", "old.txt"}, "", "Invalid level (2) for item \"E\"\n"},
+        {"level error: no period after the quote",
+         {"bad.qvp", "old.txt"},
+         "",
+         "Invalid level (2) for item \"E\"\n"},
         {"level error, to standard output", {"bad.qvp"}, "", "Invalid level (2) for item \"E\"\n"},
         {"empty project", {"empty.qvp", "old.txt"}, "", "No menu data available ...\n"},
         {"read-only PARAM", {"menu.qvp", "readonly.txt"}, "", "Cannot create file readonly.txt.\n"},
-        {"PARAM in a missing folder", {"menu.qvp", "nowhere/menu.txt"}, "", "Cannot create file nowhere/menu.txt.\n"},
+        {"PARAM in a missing folder",
+         {"menu.qvp", "nowhere/menu.txt"},
+         "",
+         "Cannot create file nowhere/menu.txt.\n"},
         {"PARAM is a folder", {"menu.qvp", "."}, "", "Cannot create file .\n"},
         {"PARAM on a full device", {"menu.qvp", "/dev/full"}, "", "Disk full.\n"},
         {"standard output on a full device", {"menu.qvp"}, "/dev/full", "Disk full.\n"},
@@ -243,7 +247,8 @@ TEST(QuorvaneGenerate, HtmlFormat)
     LoadProjectFile(tree, dir.File("menu.qvp"));
     StringSink expected;
     WriteHtmlMenu(tree, expected);
-    ASSERT_NE(expected.data.find("<li><a href=\"tools.html\" target=\"_blank\">Tools</a></li>"), std::string::npos);
+    ASSERT_NE(expected.data.find("<li><a href=\"tools.html\" target=\"_blank\">Tools</a></li>"),
+              std::string::npos);
 
     Result r = RunTool(dir, {"--format=html", "menu.qvp"});
     EXPECT_EQ(r.exitCode, 0);
@@ -269,5 +274,5 @@ TEST(QuorvaneGenerate, HtmlFormat)
     EXPECT_NE(r.out.find("html   a self-contained HTML popup menu"), std::string::npos);
 }
 
-}  // namespace
-}  // namespace qv
+} // namespace
+} // namespace qv

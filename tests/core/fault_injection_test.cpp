@@ -37,7 +37,7 @@ using test::WriteFile;
 
 struct InjectedError {
     int error;
-    const char* boxText;  // what the error box shows for a failed write
+    const char* boxText; // what the error box shows for a failed write
 };
 
 constexpr InjectedError kErrors[] = {
@@ -77,14 +77,22 @@ std::vector<FileOp> OperationsOf(const std::function<void()>& action)
 const char* OpName(FileOp op)
 {
     switch (op) {
-    case FileOp::CreateTemp: return "CreateTemp";
-    case FileOp::Write: return "Write";
-    case FileOp::Sync: return "Sync";
-    case FileOp::Close: return "Close";
-    case FileOp::Chmod: return "Chmod";
-    case FileOp::Rename: return "Rename";
-    case FileOp::Open: return "Open";
-    case FileOp::Read: return "Read";
+    case FileOp::CreateTemp:
+        return "CreateTemp";
+    case FileOp::Write:
+        return "Write";
+    case FileOp::Sync:
+        return "Sync";
+    case FileOp::Close:
+        return "Close";
+    case FileOp::Chmod:
+        return "Chmod";
+    case FileOp::Rename:
+        return "Rename";
+    case FileOp::Open:
+        return "Open";
+    case FileOp::Read:
+        return "Read";
     }
     return "?";
 }
@@ -106,7 +114,8 @@ void BuildMenu(MenuTree& tree, const char* flavour)
 {
     Item parent = nullptr;
     for (int i = 0; i < 4000; ++i) {
-        std::string text = std::string(flavour) + " item " + std::to_string(i) + "*page" + std::to_string(i) + ".html";
+        std::string text =
+            std::string(flavour) + " item " + std::to_string(i) + "*page" + std::to_string(i) + ".html";
         Item item = tree.AppendChildItem(i % 10 == 0 ? nullptr : parent, std::move(text));
         if (i % 10 == 0)
             parent = item;
@@ -155,8 +164,8 @@ TEST_P(EverySaveFault, LeavesTheOldFileAndTellsTheUser)
         for (std::size_t n = 1; n <= ops.size(); ++n) {
             for (const auto& [error, boxText] : kErrors) {
                 SCOPED_TRACE(std::string(format.name) + (fileExists ? ", existing file" : ", new file") +
-                             ": operation " + std::to_string(n) + " (" + OpName(ops[n - 1]) + ") fails with errno " +
-                             std::to_string(error));
+                             ": operation " + std::to_string(n) + " (" + OpName(ops[n - 1]) +
+                             ") fails with errno " + std::to_string(error));
                 std::optional<std::string> shown;
                 {
                     NthOperationFails fault(n, error);
@@ -177,14 +186,15 @@ TEST_P(EverySaveFault, LeavesTheOldFileAndTellsTheUser)
                                                  : std::string(boxText);
                 EXPECT_EQ(*shown, expected);
 
-                const bool intact = fileExists ? std::filesystem::exists(target) && ReadFile(target) == *oldBytes
-                                               : !std::filesystem::exists(target);
+                const bool intact = fileExists
+                                        ? std::filesystem::exists(target) && ReadFile(target) == *oldBytes
+                                        : !std::filesystem::exists(target);
                 if (!intact)
                     ++tally.lost;
                 EXPECT_TRUE(intact) << "the old file was changed or a new one left in place";
                 EXPECT_EQ(dir.Listing(), listing) << "a temporary file was left behind";
                 if (fileExists) {
-                    struct stat st{};
+                    struct stat st {};
                     ASSERT_EQ(::stat(target.c_str(), &st), 0);
                     EXPECT_EQ(st.st_mode & 07777, 0640u);
                 }
@@ -200,11 +210,11 @@ TEST_P(EverySaveFault, LeavesTheOldFileAndTellsTheUser)
     EXPECT_EQ(tally.lost, 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Formats, EverySaveFault,
-    ::testing::Values(FileSave{"ProjectFile", SaveProjectFile}, FileSave{"ParameterFile", GenerateParameterFile},
-                      FileSave{"HtmlFile", GenerateHtmlFile}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Formats, EverySaveFault,
+                         ::testing::Values(FileSave{"ProjectFile", SaveProjectFile},
+                                           FileSave{"ParameterFile", GenerateParameterFile},
+                                           FileSave{"HtmlFile", GenerateHtmlFile}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A load that fails part way leaves the tree as it was.
 TEST(EveryLoadFault, LeavesTheTreeAsItWas)
@@ -236,8 +246,9 @@ TEST(EveryLoadFault, LeavesTheTreeAsItWas)
             }
             ++tally.injected;
             ASSERT_TRUE(shown.has_value()) << "a failed load was reported as success";
-            EXPECT_EQ(*shown, ops[n - 1] == FileOp::Open ? ErrorBoxText("Cannot open file " + dir.File("menu.qvp"))
-                                                         : std::string(boxText));
+            EXPECT_EQ(*shown, ops[n - 1] == FileOp::Open
+                                  ? ErrorBoxText("Cannot open file " + dir.File("menu.qvp"))
+                                  : std::string(boxText));
             StringSink after;
             WriteProjectData(tree, after);
             if (after.data != before.data)
@@ -297,8 +308,8 @@ TEST(EverySettingsFault, NeverLosesTheStoreOrFakesSuccess)
     std::size_t unwrittenSilently = 0;
     for (std::size_t n = 1; n <= ops.size(); ++n) {
         for (const auto& injected : kErrors) {
-            SCOPED_TRACE("operation " + std::to_string(n) + " (" + OpName(ops[n - 1]) + ") fails with errno " +
-                         std::to_string(injected.error));
+            SCOPED_TRACE("operation " + std::to_string(n) + " (" + OpName(ops[n - 1]) +
+                         ") fails with errno " + std::to_string(injected.error));
             std::optional<std::string> shown;
             {
                 NthOperationFails fault(n, injected.error);
@@ -319,7 +330,8 @@ TEST(EverySettingsFault, NeverLosesTheStoreOrFakesSuccess)
             if (shown) {
                 ++reported;
                 // Reading the store to open the key, or storing the value.
-                EXPECT_TRUE(*shown == "Failed to create key " || *shown == "Failed to set data for 'ProjectDir'")
+                EXPECT_TRUE(*shown == "Failed to create key " ||
+                            *shown == "Failed to set data for 'ProjectDir'")
                     << *shown;
                 EXPECT_EQ(ReadFile(store), oldBytes) << "a failed write changed the store";
                 if (ReadFile(store) != oldBytes)
@@ -338,8 +350,9 @@ TEST(EverySettingsFault, NeverLosesTheStoreOrFakesSuccess)
             EXPECT_EQ(listing(), oldListing) << "a temporary file was left behind";
         }
     }
-    std::printf("SettingsStore: %zu of %zu faults reported to the user, %zu left the value unwritten silently\n",
-                reported, tally.injected, unwrittenSilently);
+    std::printf(
+        "SettingsStore: %zu of %zu faults reported to the user, %zu left the value unwritten silently\n",
+        reported, tally.injected, unwrittenSilently);
     EXPECT_EQ(unwrittenSilently, 0u);
     tally.Print("SettingsStore");
     EXPECT_EQ(tally.lost, 0u);
@@ -347,5 +360,5 @@ TEST(EverySettingsFault, NeverLosesTheStoreOrFakesSuccess)
 }
 #endif
 
-}  // namespace
-}  // namespace qv
+} // namespace
+} // namespace qv

@@ -58,7 +58,8 @@ void BuildWorkedExample(MenuTree& tree)
 }
 
 const std::string kWorkedExampleHead =
-    "<!-- Quorvane menu: a self-contained popup menu (markup, style and script; no external files, no network).\r\n"
+    "<!-- Quorvane menu: a self-contained popup menu (markup, style and script; no external files, no "
+    "network).\r\n"
     "     Paste it into the body of a page saved and served as UTF-8 (<meta charset=\"utf-8\">).\r\n"
     "     Item texts are written as UTF-8; texts that were not valid UTF-8 were read as Windows-1252. -->\r\n"
     "<nav class=\"quorvane-menu\" aria-label=\"Menu\">\r\n"
@@ -126,7 +127,8 @@ TEST(HtmlMenu, HostileItemTexts)
         std::string expected;
     };
     const Case cases[] = {
-        {"quotes", "a\"b'c*u\"v'w*t\"x'y", "<li><a href=\"u&quot;v&#39;w\" target=\"t&quot;x&#39;y\">a\"b'c</a></li>\r\n"},
+        {"quotes", "a\"b'c*u\"v'w*t\"x'y",
+         "<li><a href=\"u&quot;v&#39;w\" target=\"t&quot;x&#39;y\">a\"b'c</a></li>\r\n"},
         {"angle brackets and ampersands", "<b>&amp;*x<y>&z=1",
          "<li><a href=\"x&lt;y&gt;&amp;z=1\">&lt;b&gt;&amp;amp;</a></li>\r\n"},
         {"end of script in a label", "</script><script>alert(1)</script>*a.html",
@@ -143,7 +145,8 @@ TEST(HtmlMenu, HostileItemTexts)
         {"data:", "Run*data:text/html,<script>alert(1)</script>", "<li><a>Run</a></li>\r\n"},
         {"an entity is not decoded", "Run*jav&#x09;ascript:alert(1)",
          "<li><a href=\"jav&amp;#x09;ascript:alert(1)\">Run</a></li>\r\n"},
-        {"relative path that names a scheme", "Doc*./javascript:x", "<li><a href=\"./javascript:x\">Doc</a></li>\r\n"},
+        {"relative path that names a scheme", "Doc*./javascript:x",
+         "<li><a href=\"./javascript:x\">Doc</a></li>\r\n"},
         {"scheme in the query", "Q*http://e.example/?u=javascript:1",
          "<li><a href=\"http://e.example/?u=javascript:1\">Q</a></li>\r\n"},
         {"UTF-8 stays", "Caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8D\xB0*caf\xC3\xA9.html",
@@ -155,9 +158,13 @@ TEST(HtmlMenu, HostileItemTexts)
         {"overlong UTF-8", "\xC0\xAF*a", "<li><a href=\"a\">\xC3\x80\xC2\xAF</a></li>\r\n"},
         {"UTF-8 surrogate", "\xED\xA0\x80*a", "<li><a href=\"a\">\xC3\xAD\xC2\xA0\xE2\x82\xAC</a></li>\r\n"},
         {"cut-off UTF-8", "ab\xE2\x82*a", "<li><a href=\"a\">ab\xC3\xA2\xE2\x80\x9A</a></li>\r\n"},
-        {"one bad byte decodes the whole text", "\xC3\xA9\xE9*a", "<li><a href=\"a\">\xC3\x83\xC2\xA9\xC3\xA9</a></li>\r\n"},
-        {"NUL", std::string("a\0b*u\0v", 7), "<li><a href=\"u\xEF\xBF\xBDv\">a\xEF\xBF\xBD" "b</a></li>\r\n"},
-        {"no label: the URL names the link", "*page.html", "<li><a href=\"page.html\">page.html</a></li>\r\n"},
+        {"one bad byte decodes the whole text", "\xC3\xA9\xE9*a",
+         "<li><a href=\"a\">\xC3\x83\xC2\xA9\xC3\xA9</a></li>\r\n"},
+        {"NUL", std::string("a\0b*u\0v", 7),
+         "<li><a href=\"u\xEF\xBF\xBDv\">a\xEF\xBF\xBD"
+         "b</a></li>\r\n"},
+        {"no label: the URL names the link", "*page.html",
+         "<li><a href=\"page.html\">page.html</a></li>\r\n"},
         {"no URL: plain text", "Label*", "<li><a>Label</a></li>\r\n"},
         {"no URL, a target", "Home**main", "<li><a>Home</a></li>\r\n"},
         {"no asterisk", "Plain <i>", "<li><a>Plain &lt;i&gt;</a></li>\r\n"},
@@ -165,7 +172,8 @@ TEST(HtmlMenu, HostileItemTexts)
         {"asterisks in the target", "a*b*c*d", "<li><a href=\"b\" target=\"c*d\">a</a></li>\r\n"},
         {"a blank target counts", "a*b* ", "<li><a href=\"b\" target=\" \">a</a></li>\r\n"},
         {"20 hyphens are an item", "--------------------", "<li><a>--------------------</a></li>\r\n"},
-        {"comment end in a label", "--><script>x</script>*a", "<li><a href=\"a\">--&gt;&lt;script&gt;x&lt;/script&gt;</a></li>\r\n"},
+        {"comment end in a label", "--><script>x</script>*a",
+         "<li><a href=\"a\">--&gt;&lt;script&gt;x&lt;/script&gt;</a></li>\r\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -185,15 +193,14 @@ TEST(HtmlMenu, SubmenusAndSeparators)
     Item inner = tree.AppendChildItem(bare, std::string(SeparatorText));
     tree.AppendChildItem(inner, "Dropped too*x");
     tree.AppendChildItem(bare, "B*b");
-    EXPECT_EQ(Items(tree),
-              "<li><hr></li>\r\n"
-              "<li><span>&lt;/span&gt;&lt;b&gt;</span>\r\n<ul>\r\n"
-              "<li><a href=\"a\">A</a></li>\r\n"
-              "</ul></li>\r\n"
-              "<li><span>No asterisk</span>\r\n<ul>\r\n"
-              "<li><hr></li>\r\n"
-              "<li><a href=\"b\">B</a></li>\r\n"
-              "</ul></li>\r\n");
+    EXPECT_EQ(Items(tree), "<li><hr></li>\r\n"
+                           "<li><span>&lt;/span&gt;&lt;b&gt;</span>\r\n<ul>\r\n"
+                           "<li><a href=\"a\">A</a></li>\r\n"
+                           "</ul></li>\r\n"
+                           "<li><span>No asterisk</span>\r\n<ul>\r\n"
+                           "<li><hr></li>\r\n"
+                           "<li><a href=\"b\">B</a></li>\r\n"
+                           "</ul></li>\r\n");
 }
 
 TEST(HtmlMenu, ScriptUrls)
@@ -203,11 +210,21 @@ TEST(HtmlMenu, ScriptUrls)
         bool script;
     };
     const Case cases[] = {
-        {"javascript:x", true},   {"JAVASCRIPT:x", true},       {"\x08\x1Fjavascript:x", true},
-        {"  data:,x", true},      {"vbscript:x", true},          {"j\na\rv\ta\nscript:x", true},
-        {"javascript :x", false}, {"java script:x", false},     {"http://x/javascript:x", false},
-        {"index.html", false},    {"mailto:a@example.com", false}, {"", false},
-        {"javascript", false},    {"1javascript:x", false},     {"datax:y", false},
+        {"javascript:x", true},
+        {"JAVASCRIPT:x", true},
+        {"\x08\x1Fjavascript:x", true},
+        {"  data:,x", true},
+        {"vbscript:x", true},
+        {"j\na\rv\ta\nscript:x", true},
+        {"javascript :x", false},
+        {"java script:x", false},
+        {"http://x/javascript:x", false},
+        {"index.html", false},
+        {"mailto:a@example.com", false},
+        {"", false},
+        {"javascript", false},
+        {"1javascript:x", false},
+        {"datax:y", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(IsScriptUrl(c.url), c.script) << c.url;
@@ -237,7 +254,8 @@ public:
     void Write(std::string_view bytes) override
     {
         size += bytes.size();
-        for (std::size_t at = bytes.find("<li>"); at != std::string_view::npos; at = bytes.find("<li>", at + 1))
+        for (std::size_t at = bytes.find("<li>"); at != std::string_view::npos;
+             at = bytes.find("<li>", at + 1))
             ++items;
     }
     std::size_t size = 0;
@@ -252,7 +270,8 @@ TEST(HtmlMenu, AMillionItems)
         for (int s = 0; s < 1000; ++s) {
             Item sub = tree.AppendChildItem(nullptr, "Section " + std::to_string(s) + "*s.html");
             for (int i = 0; i < 999; ++i)
-                tree.AppendChildItem(sub, i % 100 == 0 ? std::string(SeparatorText) : "Page & <more>*p.html?a=1&b=2");
+                tree.AppendChildItem(sub, i % 100 == 0 ? std::string(SeparatorText)
+                                                       : "Page & <more>*p.html?a=1&b=2");
         }
     }
     ASSERT_EQ(tree.ItemCount(), 1'000'000u);
@@ -302,5 +321,5 @@ TEST_F(HtmlMenuFile, FailuresLeaveTheOldFile)
     EXPECT_EQ(dir.Listing(), "menu.html");
 }
 
-}  // namespace
-}  // namespace qv
+} // namespace
+} // namespace qv

@@ -29,7 +29,12 @@ struct Fixture {
 
 TEST(ItemText, JoinAndSplit)
 {
-    struct Case { const char* label; const char* url; const char* target; const char* text; };
+    struct Case {
+        const char* label;
+        const char* url;
+        const char* target;
+        const char* text;
+    };
     const Case cases[] = {
         {"Home", "index.html", "main", "Home*index.html*main"},
         {"Home", "index.html", "", "Home*index.html"},
@@ -89,11 +94,11 @@ TEST(MenuTree, InsertAndAppendPlaceItemsWithoutTouchingViewState)
 {
     Fixture x;
     x.tree.SetSelected(x.c);
-    x.tree.InsertItemBefore(x.b, "1");   // first child of A
-    x.tree.InsertItemBefore(x.f, "2");   // top level, before F
-    x.tree.InsertItemBefore(x.f, "3");   // in order of insertion
-    x.tree.InsertItemBefore(nullptr, "4");  // no reference: last top-level
-    x.tree.AppendChildItem(x.f, "5");   // leaf becomes a collapsed submenu
+    x.tree.InsertItemBefore(x.b, "1");     // first child of A
+    x.tree.InsertItemBefore(x.f, "2");     // top level, before F
+    x.tree.InsertItemBefore(x.f, "3");     // in order of insertion
+    x.tree.InsertItemBefore(nullptr, "4"); // no reference: last top-level
+    x.tree.AppendChildItem(x.f, "5");      // leaf becomes a collapsed submenu
     EXPECT_EQ(Shape(x.tree), "A[1 B C[D] E] 2 3 F[5] 4");
     EXPECT_EQ(x.tree.Selected(), x.c);
     EXPECT_EQ(x.tree.ItemCount(), 11u);
@@ -118,7 +123,7 @@ TEST(MenuTree, DeleteRemovesSubtreeAndForgetsReferences)
 
     x.tree.DeleteItem(x.b);
     x.tree.DeleteItem(x.e);
-    EXPECT_EQ(Shape(x.tree), "A F");  // A is a leaf again
+    EXPECT_EQ(Shape(x.tree), "A F"); // A is a leaf again
     EXPECT_FALSE(x.tree.HasChildItems(x.a));
     x.tree.UnwatchItemRef(&watched);
 
@@ -163,13 +168,13 @@ TEST(MenuTree, MoveItemBeforeFollowsEveryRule)
 TEST(MenuTree, ExpandAndCollapseSubtrees)
 {
     Fixture x;
-    x.tree.ExpandItemSubtree(x.b);  // a leaf: nothing
+    x.tree.ExpandItemSubtree(x.b); // a leaf: nothing
     EXPECT_EQ(Shape(x.tree), "A[B C[D] E] F");
     x.tree.ExpandItemSubtree(x.a);
     EXPECT_EQ(Shape(x.tree), "A+[B C+[D] E] F");
 
     x.tree.SetSelected(x.d);
-    x.tree.CollapseItemSubtree(x.c);  // hides the selected item
+    x.tree.CollapseItemSubtree(x.c); // hides the selected item
     EXPECT_EQ(x.tree.Selected(), x.c);
 
     x.tree.ExpandAllItems();
@@ -177,7 +182,7 @@ TEST(MenuTree, ExpandAndCollapseSubtrees)
     x.tree.CollapseAllItems();
     EXPECT_EQ(Shape(x.tree), "A[B C[D] E] F");
     EXPECT_EQ(x.tree.Selected(), x.a);
-    x.tree.SetExpanded(x.a, true);  // by hand: children stay collapsed
+    x.tree.SetExpanded(x.a, true); // by hand: children stay collapsed
     EXPECT_EQ(Shape(x.tree), "A+[B C[D] E] F");
 }
 
@@ -186,11 +191,17 @@ struct Recorder : MenuTreeObserver {
     std::vector<std::string> log;
     const MenuTree* tree = nullptr;
     std::string Name(Item i) const { return i ? std::string(tree->ItemText(i)) : "-"; }
-    void ItemAboutToBeInserted(Item p, std::size_t r) override { log.push_back("ins? " + Name(p) + std::to_string(r)); }
+    void ItemAboutToBeInserted(Item p, std::size_t r) override
+    {
+        log.push_back("ins? " + Name(p) + std::to_string(r));
+    }
     void ItemInserted(Item i) override { log.push_back("ins " + Name(i)); }
     void ItemAboutToBeRemoved(Item i) override { log.push_back("rem? " + Name(i)); }
     void ItemRemoved(Item p, std::size_t r) override { log.push_back("rem " + Name(p) + std::to_string(r)); }
-    void ItemAboutToBeMoved(Item i, Item p, std::size_t r) override { log.push_back("mov? " + Name(i) + Name(p) + std::to_string(r)); }
+    void ItemAboutToBeMoved(Item i, Item p, std::size_t r) override
+    {
+        log.push_back("mov? " + Name(i) + Name(p) + std::to_string(r));
+    }
     void ItemMoved(Item i) override { log.push_back("mov " + Name(i)); }
     void ItemTextChanged(Item i) override { log.push_back("txt " + Name(i)); }
     void ExpansionChanged(Item i) override { log.push_back("exp " + Name(i)); }
@@ -211,11 +222,16 @@ TEST(MenuTree, ObserverHearsEveryChangeOnceAndBulkUpdatesAsOneReset)
     x.tree.SetSelected(x.d);
     x.tree.DeleteItem(x.c);
     EXPECT_EQ(r.log, (std::vector<std::string>{
-                         "ins? -1", "ins N",
+                         "ins? -1",
+                         "ins N",
                          "txt b",
-                         "mov? b-2", "mov b", "exp b",
+                         "mov? b-2",
+                         "mov b",
+                         "exp b",
                          "sel",
-                         "rem? C", "rem A0", "sel",
+                         "rem? C",
+                         "rem A0",
+                         "sel",
                      }));
     r.log.clear();
     {
@@ -251,8 +267,8 @@ TEST(MenuTree, MillionDeepChainBuildsWalksExpandsCollapsesAndFrees)
     EXPECT_EQ(tree->ItemCount(), 1u);
     for (std::size_t i = 0; i < kDepth; ++i)
         last = tree->AppendChildItem(last, "x*y");
-    tree.reset();  // frees a million-deep chain
+    tree.reset(); // frees a million-deep chain
 }
 
-}  // namespace
-}  // namespace qv
+} // namespace
+} // namespace qv

@@ -19,7 +19,10 @@ using test::WriteFile;
 const std::string kOpen = "<PARAM NAME=\"DATA\" VALUE=\"\r\n";
 const std::string kClose = "\">\r\n";
 
-std::string Spaces(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
+std::string Spaces(int n)
+{
+    return std::string(static_cast<std::size_t>(n), ' ');
+}
 
 std::string Generate(const MenuTree& tree)
 {
@@ -40,14 +43,11 @@ void BuildWorkedExample(MenuTree& tree)
     tree.AppendChildItem(nullptr, "Contact*contact.html");
 }
 
-const std::string kWorkedExample = kOpen +
-    Spaces(3) + "{Home*index.html}\r\n" +
-    Spaces(3) + "{HR}\r\n" +
-    Spaces(3) + "{Products*" + Spaces(5) + "{Tools*tools.html*_blank}\r\n" +
-    Spaces(5) + "{More*" + Spaces(7) + "{Archive*archive.html}\r\n" +
-    Spaces(5) + "}\r\n" +
-    Spaces(3) + "}\r\n" +
-    Spaces(3) + "{Contact*contact.html}\r\n" + kClose;
+const std::string kWorkedExample = kOpen + Spaces(3) + "{Home*index.html}\r\n" + Spaces(3) + "{HR}\r\n" +
+                                   Spaces(3) + "{Products*" + Spaces(5) + "{Tools*tools.html*_blank}\r\n" +
+                                   Spaces(5) + "{More*" + Spaces(7) + "{Archive*archive.html}\r\n" +
+                                   Spaces(5) + "}\r\n" + Spaces(3) + "}\r\n" + Spaces(3) +
+                                   "{Contact*contact.html}\r\n" + kClose;
 
 TEST(ParameterFile, WorkedExampleByteForByte)
 {
@@ -58,7 +58,7 @@ TEST(ParameterFile, WorkedExampleByteForByte)
 
     TempDir dir;
     const auto file = dir.File("menu.txt");
-    WriteFile(file, std::string(5000, 'x'));  // a longer old file leaves nothing behind
+    WriteFile(file, std::string(5000, 'x')); // a longer old file leaves nothing behind
     GenerateParameterFile(tree, file);
     EXPECT_EQ(ReadFile(file), kWorkedExample);
     EXPECT_EQ(dir.Listing(), "menu.txt");
@@ -69,7 +69,7 @@ TEST(ParameterFile, ItemForms)
     struct Case {
         const char* name;
         void (*build)(MenuTree&);
-        std::string items;  // between the opening and closing lines
+        std::string items; // between the opening and closing lines
     };
     const Case cases[] = {
         {"one leaf", [](MenuTree& t) { t.AppendChildItem(nullptr, "A*a.html"); }, "   {A*a.html}\r\n"},
@@ -80,7 +80,9 @@ TEST(ParameterFile, ItemForms)
          },
          "   {HR}\r\n"},
         {"submenu keeps label and star only",
-         [](MenuTree& t) { t.AppendChildItem(t.AppendChildItem(nullptr, "Products*products.html*_top"), "a*b"); },
+         [](MenuTree& t) {
+             t.AppendChildItem(t.AppendChildItem(nullptr, "Products*products.html*_top"), "a*b");
+         },
          "   {Products*     {a*b}\r\n   }\r\n"},
         {"submenu without star opens with a brace alone",
          [](MenuTree& t) { t.AppendChildItem(t.AppendChildItem(nullptr, "plain"), "a*b"); },
@@ -107,23 +109,23 @@ TEST(ParameterFile, ItemForms)
              Item c = t.AppendChildItem(b, "c*");
              t.AppendChildItem(t.AppendChildItem(c, "d*"), "e*");
          },
-         "   {a*     {b*       {c*         {d*           {e*}\r\n         }\r\n       }\r\n     }\r\n   }\r\n"},
-        {"bytes go out unchanged",
-         [](MenuTree& t) { t.AppendChildItem(nullptr, "\"{}\xE9\xFF*u"); },
+         "   {a*     {b*       {c*         {d*           {e*}\r\n         }\r\n       }\r\n     }\r\n   "
+         "}\r\n"},
+        {"bytes go out unchanged", [](MenuTree& t) { t.AppendChildItem(nullptr, "\"{}\xE9\xFF*u"); },
          "   {\"{}\xE9\xFF*u}\r\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         MenuTree tree;
         c.build(tree);
-        tree.CollapseAllItems();  // collapsed items are written all the same
+        tree.CollapseAllItems(); // collapsed items are written all the same
         EXPECT_EQ(Generate(tree), kOpen + c.items + kClose);
     }
 }
 
 TEST(ParameterFile, DeepChainWritesWithoutRecursion)
 {
-    constexpr int kDepth = 3000;  // output grows with the square of the depth
+    constexpr int kDepth = 3000; // output grows with the square of the depth
     MenuTree tree;
     Item last = nullptr;
     for (int i = 0; i < kDepth; ++i)
@@ -217,16 +219,20 @@ TEST_F(ParameterFileFaults, EveryStepOfASaveCanFailSafely)
     EXPECT_EQ(ReadFile(file), kWorkedExample);
     struct stat st {};
     ::stat(file.c_str(), &st);
-    EXPECT_EQ(st.st_mode & 07777, 0640u);  // the replaced file keeps its permissions
+    EXPECT_EQ(st.st_mode & 07777, 0640u); // the replaced file keeps its permissions
 }
 
 TEST(FileErrors, MessagesAndMapping)
 {
-    struct Case { int error; int code; const char* message; };
+    struct Case {
+        int error;
+        int code;
+        const char* message;
+    };
     const Case cases[] = {
-        {ENOENT, 2, "File not found"},       {ENOTDIR, 3, "Invalid filename"},
-        {EMFILE, 4, "Too many open files"},  {EACCES, 5, "File access denied"},
-        {EROFS, 5, "File access denied"},    {ENOSPC, 101, "Disk full"},
+        {ENOENT, 2, "File not found"},      {ENOTDIR, 3, "Invalid filename"},
+        {EMFILE, 4, "Too many open files"}, {EACCES, 5, "File access denied"},
+        {EROFS, 5, "File access denied"},   {ENOSPC, 101, "Disk full"},
         {EIO, 1117, "I/O error 1117"},
     };
     for (const auto& c : cases) {
@@ -243,10 +249,10 @@ TEST(ErrorBox, PeriodRule)
     EXPECT_EQ(ErrorBoxText("Invalid level (2) for item \"E\""), "Invalid level (2) for item \"E\"");
     EXPECT_EQ(ErrorBoxText("No menu data available ..."), "No menu data available ...");
     EXPECT_EQ(ErrorBoxText("Failed to create key "), "Failed to create key ");
-    EXPECT_EQ(ErrorBoxText("ends in slash/"), "ends in slash/.");  // '/' is 0x2F
-    EXPECT_EQ(ErrorBoxText("ends in comma,"), "ends in comma,");   // ',' is 0x2C
+    EXPECT_EQ(ErrorBoxText("ends in slash/"), "ends in slash/."); // '/' is 0x2F
+    EXPECT_EQ(ErrorBoxText("ends in comma,"), "ends in comma,");  // ',' is 0x2C
     EXPECT_EQ(ErrorBoxText(""), "");
 }
 
-}  // namespace
-}  // namespace qv
+} // namespace
+} // namespace qv

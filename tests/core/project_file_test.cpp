@@ -55,20 +55,19 @@ void BuildWorkedExample(MenuTree& tree)
     tree.AppendChildItem(nullptr, "Contact*contact.html");
 }
 
-const std::string kWorkedExample =
-    "Home*index.html\r\n"
-    "Products*products.html\r\n"
-    "\tTools*tools.html*main\r\n"
-    "\t---------------------\r\n"
-    "\tArchive*archive.html\r\n"
-    "\t\tOld*old.html\r\n"
-    "Contact*contact.html\r\n";
+const std::string kWorkedExample = "Home*index.html\r\n"
+                                   "Products*products.html\r\n"
+                                   "\tTools*tools.html*main\r\n"
+                                   "\t---------------------\r\n"
+                                   "\tArchive*archive.html\r\n"
+                                   "\t\tOld*old.html\r\n"
+                                   "Contact*contact.html\r\n";
 
 TEST(ProjectFile, WorkedExampleSavesAs150BytesAndLoadsBack)
 {
     MenuTree tree;
     BuildWorkedExample(tree);
-    tree.ExpandAllItems();  // view state is not stored
+    tree.ExpandAllItems(); // view state is not stored
 
     TempDir dir;
     const auto file = dir.File("menu.qvp");
@@ -90,7 +89,8 @@ TEST(ProjectFile, TwoItemExampleIsThirteenBytes)
     tree.AppendChildItem(tree.AppendChildItem(nullptr, "A*a"), "B*b*t");
     TempDir dir;
     SaveProjectFile(tree, dir.File("ab.qvp"));
-    const unsigned char expected[] = {0x41, 0x2A, 0x61, 0x0D, 0x0A, 0x09, 0x42, 0x2A, 0x62, 0x2A, 0x74, 0x0D, 0x0A};
+    const unsigned char expected[] = {0x41, 0x2A, 0x61, 0x0D, 0x0A, 0x09, 0x42,
+                                      0x2A, 0x62, 0x2A, 0x74, 0x0D, 0x0A};
     EXPECT_EQ(ReadFile(dir.File("ab.qvp")), std::string(std::begin(expected), std::end(expected)));
 }
 
@@ -128,7 +128,7 @@ TEST(ProjectFile, ReadForm)
     struct Case {
         const char* name;
         std::string bytes;
-        std::string tree;  // in the strict form
+        std::string tree; // in the strict form
     };
     const Case cases[] = {
         {"CR LF", "A\r\n\tB\r\nC\r\n", "A\r\n\tB\r\nC\r\n"},
@@ -142,7 +142,8 @@ TEST(ProjectFile, ReadForm)
         {"two CR LF only", "\r\n\r\n", "\r\n\r\n"},
         {"empty file", "", ""},
         {"single line end", "\n", "\r\n"},
-        {"blanks-only lines are empty items at their indentation", "A\r\n\t\r\n \r\n  \r\n\r\n", "A\r\n\t\r\n\t\r\n\t\t\r\n\r\n"},
+        {"blanks-only lines are empty items at their indentation", "A\r\n\t\r\n \r\n  \r\n\r\n",
+         "A\r\n\t\r\n\t\r\n\t\t\r\n\r\n"},
         {"NUL ends the text mid-line", "A\r\nB\0C\r\nD\r\n"s, "A\r\nB\r\n"},
         {"NUL at the start of a line", "A\r\n\0B\r\n"s, "A\r\n"},
         {"NUL first", "\0A\r\n"s, ""},
@@ -151,9 +152,15 @@ TEST(ProjectFile, ReadForm)
         {"spaces count one level each", "A\r\n B\r\n  C\r\n   D\r\n", "A\r\n\tB\r\n\t\tC\r\n\t\t\tD\r\n"},
         {"tabs and spaces mixed", "A\r\n\tB\r\n \tC\r\n\t \tD\r\n", "A\r\n\tB\r\n\t\tC\r\n\t\t\tD\r\n"},
         {"blanks inside and at the end stay", "A b\t*x \t\r\n", "A b\t*x \t\r\n"},
-        {"shallower by three levels", "A\r\n\tB\r\n\t\tC\r\n\t\t\tD\r\nE\r\n", "A\r\n\tB\r\n\t\tC\r\n\t\t\tD\r\nE\r\n"},
-        {"shallower to a middle level", "A\r\n\tB\r\n\t\tC\r\n\tD\r\n\t\tE\r\n", "A\r\n\tB\r\n\t\tC\r\n\tD\r\n\t\tE\r\n"},
-        {"byte order mark is item text", "\xEF\xBB\xBF" "A\r\n", "\xEF\xBB\xBF" "A\r\n"},
+        {"shallower by three levels", "A\r\n\tB\r\n\t\tC\r\n\t\t\tD\r\nE\r\n",
+         "A\r\n\tB\r\n\t\tC\r\n\t\t\tD\r\nE\r\n"},
+        {"shallower to a middle level", "A\r\n\tB\r\n\t\tC\r\n\tD\r\n\t\tE\r\n",
+         "A\r\n\tB\r\n\t\tC\r\n\tD\r\n\t\tE\r\n"},
+        {"byte order mark is item text",
+         "\xEF\xBB\xBF"
+         "A\r\n",
+         "\xEF\xBB\xBF"
+         "A\r\n"},
         {"bytes above 127 and braces unchanged", "\xE9t\xE9*{x}*\"\r\n", "\xE9t\xE9*{x}*\"\r\n"},
     };
     for (const auto& c : cases) {
@@ -174,14 +181,16 @@ TEST(ProjectFile, LevelErrorsKeepTheItemsBefore)
         std::string kept;
     };
     const Case cases[] = {
-        {"second line as indented as the indented first", "\t\tA\r\n\t\tB\r\n", "Invalid level (2) for item \"B\"", "A\r\n"},
+        {"second line as indented as the indented first", "\t\tA\r\n\t\tB\r\n",
+         "Invalid level (2) for item \"B\"", "A\r\n"},
         {"four spaces are four levels", "A\r\n    B\r\n", "Invalid level (4) for item \"B\"", "A\r\n"},
         {"on the fifth line", "A\r\n\tB\r\nC\r\n\tD\r\n\t\t\tE\r\nF\r\n", "Invalid level (3) for item \"E\"",
          "A\r\n\tB\r\nC\r\n\tD\r\n"},
-        {"text keeps its inner and trailing blanks", "A\r\n\t\tB c \r\n", "Invalid level (2) for item \"B c \"", "A\r\n"},
+        {"text keeps its inner and trailing blanks", "A\r\n\t\tB c \r\n",
+         "Invalid level (2) for item \"B c \"", "A\r\n"},
         {"empty item text", "A\r\n\t\t\r\n", "Invalid level (2) for item \"\"", "A\r\n"},
-        {"leading blank of a text counts as indentation", "A\r\n\t\t Tab*t\r\n", "Invalid level (3) for item \"Tab*t\"",
-         "A\r\n"},
+        {"leading blank of a text counts as indentation", "A\r\n\t\t Tab*t\r\n",
+         "Invalid level (3) for item \"Tab*t\"", "A\r\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -201,10 +210,17 @@ TEST(ProjectFile, LevelErrorsKeepTheItemsBefore)
 void BuildMixedTree(MenuTree& tree)
 {
     const std::vector<std::string> texts = {
-        "Home*index.html", std::string(SeparatorText), "", "Label only", "A*B*b.html*_top",
-        "\xE4\xF6\xFC*{x}*\"q\"", "inner\ttab and  space *u", "trailing blank *x ", "--------------------",
+        "Home*index.html",
+        std::string(SeparatorText),
+        "",
+        "Label only",
+        "A*B*b.html*_top",
+        "\xE4\xF6\xFC*{x}*\"q\"",
+        "inner\ttab and  space *u",
+        "trailing blank *x ",
+        "--------------------",
     };
-    std::vector<Item> path;  // the items from the top down to the last one made
+    std::vector<Item> path; // the items from the top down to the last one made
     unsigned seed = 12345;
     for (int i = 0; i < 400; ++i) {
         seed = seed * 1103515245u + 12345u;
@@ -212,12 +228,13 @@ void BuildMixedTree(MenuTree& tree)
         if (r < 3 && !path.empty()) {
             // one level deeper
         } else if (r < 6 && !path.empty()) {
-            path.pop_back();  // same level
+            path.pop_back(); // same level
         } else {
-            path.resize(path.empty() ? 0 : (r == 6 ? path.size() / 2 : 0));  // back up
+            path.resize(path.empty() ? 0 : (r == 6 ? path.size() / 2 : 0)); // back up
         }
         Item parent = path.empty() ? nullptr : path.back();
-        path.push_back(tree.AppendChildItem(parent, i % 3 == 0 ? texts[i % texts.size()] + std::to_string(i) : texts[i % texts.size()]));
+        path.push_back(tree.AppendChildItem(parent, i % 3 == 0 ? texts[i % texts.size()] + std::to_string(i)
+                                                               : texts[i % texts.size()]));
     }
 }
 
@@ -238,7 +255,8 @@ TEST(ProjectFile, RoundTripKeepsTextsOrderAndNesting)
     // Same texts at the same levels in the same order is the same tree.
     std::size_t levelA = 0, levelB = 0;
     Item a = tree.FirstTopLevelItem(), b = loaded.FirstTopLevelItem();
-    for (; a != nullptr && b != nullptr; a = tree.NextItemInOrder(a, levelA), b = loaded.NextItemInOrder(b, levelB)) {
+    for (; a != nullptr && b != nullptr;
+         a = tree.NextItemInOrder(a, levelA), b = loaded.NextItemInOrder(b, levelB)) {
         ASSERT_EQ(tree.ItemText(a), loaded.ItemText(b));
         ASSERT_EQ(levelA, levelB);
     }
@@ -293,7 +311,8 @@ TEST(ProjectFile, LoadingResetsObserversOnceAndAFailedReadNotAtAll)
         int resets;
         std::size_t items;
     };
-    const Case cases[] = {{dir.File("good.qvp"), 1, 7}, {dir.File("bad.qvp"), 1, 1}, {dir.File("missing.qvp"), 0, 2}};
+    const Case cases[] = {
+        {dir.File("good.qvp"), 1, 7}, {dir.File("bad.qvp"), 1, 1}, {dir.File("missing.qvp"), 0, 2}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         MenuTree tree;
@@ -317,7 +336,10 @@ protected:
     void TearDown() override { SetFaultInjector(nullptr); }
 
     // A tree that a failed load must leave alone.
-    static void FillOld(MenuTree& tree) { tree.AppendChildItem(tree.AppendChildItem(nullptr, "Old*old"), "Kid*kid"); }
+    static void FillOld(MenuTree& tree)
+    {
+        tree.AppendChildItem(tree.AppendChildItem(nullptr, "Old*old"), "Kid*kid");
+    }
 };
 
 TEST_F(ProjectFileFaults, LoadFailuresLeaveTheTreeUntouched)
@@ -329,13 +351,15 @@ TEST_F(ProjectFileFaults, LoadFailuresLeaveTheTreeUntouched)
         const char* name;
         std::string file;
         FileOp op;
-        int error;  // injected at op, 0 for none
+        int error; // injected at op, 0 for none
         std::string message;
     };
     const Case cases[] = {
-        {"missing file", dir.File("missing.qvp"), FileOp::Open, 0, "Cannot open file " + dir.File("missing.qvp")},
+        {"missing file", dir.File("missing.qvp"), FileOp::Open, 0,
+         "Cannot open file " + dir.File("missing.qvp")},
         {"a folder", dir.File("folder.qvp"), FileOp::Open, 0, "Cannot open file " + dir.File("folder.qvp")},
-        {"no right to read", dir.File("menu.qvp"), FileOp::Open, EACCES, "Cannot open file " + dir.File("menu.qvp")},
+        {"no right to read", dir.File("menu.qvp"), FileOp::Open, EACCES,
+         "Cannot open file " + dir.File("menu.qvp")},
         {"read fails", dir.File("menu.qvp"), FileOp::Read, EACCES, "File access denied"},
         {"device error", dir.File("menu.qvp"), FileOp::Read, EIO, "I/O error 1117"},
     };
@@ -367,7 +391,7 @@ TEST_F(ProjectFileFaults, SaveFailuresKeepTheOldFile)
         const char* name;
         FileOp op;
         int error;
-        std::string message;  // "" for EFCreateError's
+        std::string message; // "" for EFCreateError's
     };
     const Case cases[] = {
         {"folder not writable", FileOp::CreateTemp, EACCES, ""},
@@ -443,8 +467,9 @@ TEST_F(ProjectFileFaults, ReplacedFileKeepsItsPermissions)
     std::filesystem::permissions(file, std::filesystem::perms(0640));
     SaveProjectFile(tree, file);
     EXPECT_EQ(ReadFile(file), kWorkedExample);
-    EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all, std::filesystem::perms(0640));
+    EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms(0640));
 }
 
-}  // namespace
-}  // namespace qv
+} // namespace
+} // namespace qv

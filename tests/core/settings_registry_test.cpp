@@ -32,7 +32,10 @@ struct RawValue {
     bool operator==(const RawValue&) const = default;
 };
 
-void PrintTo(const RawValue& v, std::ostream* os) { *os << "type " << v.type << ", " << v.data.size() << " bytes"; }
+void PrintTo(const RawValue& v, std::ostream* os)
+{
+    *os << "type " << v.type << ", " << v.data.size() << " bytes";
+}
 
 // Each test works in an application key of its own, absent when it starts.
 // On Linux the store lives in the test's own folder; on Windows the key is
@@ -65,7 +68,10 @@ public:
 #endif
     }
 
-    std::string KeyPath() const { return "SOFTWARE\\" + app_; }
+    std::string KeyPath() const
+    {
+        return "SOFTWARE\\" + app_;
+    }
 
     bool KeyExists() const
     {
@@ -125,7 +131,10 @@ public:
         return {};
     }
 
-    void Write(const std::string& name, const std::string& value) const { WriteSetting(app_, name, value); }
+    void Write(const std::string& name, const std::string& value) const
+    {
+        WriteSetting(app_, name, value);
+    }
 
     std::string app_;
 
@@ -177,7 +186,7 @@ TEST_F(RememberedFolders, RegDwordFailsEveryReadUntilAStringWriteReplacesIt)
 struct ReadCase {
     const char* name;
     std::function<void(const RememberedFolders&)> arrange;
-    std::string expected;  // the string read, unless error is set
+    std::string expected; // the string read, unless error is set
     const char* error = nullptr;
 };
 
@@ -190,13 +199,14 @@ auto Raw(RegType type, std::string data)
 
 const ReadCase kReadCases[] = {
     {"NothingStored", [](const RememberedFolders&) {}, ""},
-    {"OnlyTheOtherValueStored",
-     [](const RememberedFolders& f) { f.Write("dir-generate", "C:\\site\\"); }, ""},
+    {"OnlyTheOtherValueStored", [](const RememberedFolders& f) { f.Write("dir-generate", "C:\\site\\"); },
+     ""},
     {"EmptyStringWritten", [](const RememberedFolders& f) { f.Write("dir-project", ""); }, ""},
     {"RegSzWithNoData", Raw(kRegSz, ""), ""},
     {"RegSzWithoutZeroByte", Raw(kRegSz, "C:\\menus"), "C:\\menus"},
     {"EmbeddedZeroByteCutsTheString", Raw(kRegSz, "C:\\menus\\\0D:\\old\\\0"s), "C:\\menus\\"},
-    {"RegExpandSzComesBackUnexpanded", Raw(kRegExpandSz, "%USERPROFILE%\\menus\\\0"s), "%USERPROFILE%\\menus\\"},
+    {"RegExpandSzComesBackUnexpanded", Raw(kRegExpandSz, "%USERPROFILE%\\menus\\\0"s),
+     "%USERPROFILE%\\menus\\"},
     {"BytesAbove127Kept",
      [](const RememberedFolders& f) { f.Write("dir-project", "C:\\Men\xFCs\\Caf\xE9\\"); },
      "C:\\Men\xFCs\\Caf\xE9\\"},
@@ -206,8 +216,8 @@ const ReadCase kReadCases[] = {
          f.Write("dir-project", "C:\\");
      },
      "C:\\"},
-    {"ValueNamesIgnoreCase",
-     [](const RememberedFolders& f) { f.Write("DIR-Project", "C:\\upper\\"); }, "C:\\upper\\"},
+    {"ValueNamesIgnoreCase", [](const RememberedFolders& f) { f.Write("DIR-Project", "C:\\upper\\"); },
+     "C:\\upper\\"},
     {"RegDwordRefused", Raw(kRegDword, "\x07\0\0\0"s), "", "Invalid data type for 'dir-project'"},
     {"RegBinaryRefused", Raw(kRegBinary, "C:\\\0"s), "", "Invalid data type for 'dir-project'"},
     {"RegMultiSzRefused", Raw(kRegMultiSz, "C:\\\0\0"s), "", "Invalid data type for 'dir-project'"},
@@ -325,5 +335,5 @@ TEST_F(RememberedFolders, ReadsValuesWrittenWithTheSystemsOwnCalls)
 }
 #endif
 
-}  // namespace
-}  // namespace qv
+} // namespace
+} // namespace qv

@@ -2,25 +2,25 @@
 // one: its format, its faults, and two programs writing at once.
 #ifndef _WIN32
 
-#include "base/exceptions.h"
-#include "base/file_io.h"
-#include "settings/registry.h"
-#include "settings/store_format.h"
-#include "settings/vek_tools.h"
-#include "support/test_support.h"
+#  include "base/exceptions.h"
+#  include "base/file_io.h"
+#  include "settings/registry.h"
+#  include "settings/store_format.h"
+#  include "settings/vek_tools.h"
+#  include "support/test_support.h"
 
-#include <gtest/gtest.h>
+#  include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cerrno>
-#include <cstdlib>
-#include <filesystem>
-#include <optional>
-#include <string>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <vector>
+#  include <algorithm>
+#  include <cerrno>
+#  include <cstdlib>
+#  include <filesystem>
+#  include <optional>
+#  include <string>
+#  include <sys/stat.h>
+#  include <sys/wait.h>
+#  include <unistd.h>
+#  include <vector>
 
 using namespace std::string_literals;
 
@@ -87,8 +87,7 @@ protected:
     }
 
     // The message of the ERegistryException that f raises, or "" when none.
-    template <class F>
-    static std::string ErrorOf(F&& f)
+    template <class F> static std::string ErrorOf(F&& f)
     {
         try {
             f();
@@ -118,16 +117,17 @@ TEST_F(SettingsStore, FileIsByteExactAndPrivate)
     EXPECT_EQ(SetRegValue(key, "", kRegSz, "default\0"s), kRegOk);
     CloseRegKey(key);
 
-    EXPECT_EQ(test::ReadFile(StoreFile()), kHeader + "\n[SOFTWARE]\n\n[SOFTWARE\\\\Quorvane]\n"
-                                                     "\"dir-project\" = REG_SZ \"/home/ann/Men\\xFCs \\\"neu\\\"\\\\\\x00\"\n"
-                                                     "\"dir-generate\" = REG_SZ \"\\x00\"\n"
-                                                     "\"count\" = REG_DWORD \"*\\x00\\x00\\x00\"\n"
-                                                     "\"path\" = REG_EXPAND_SZ \"%HOME%/menus\\x00\"\n"
-                                                     "\"raw\" = REG_BINARY \"\\x01\\xFF\\x09\"\n"
-                                                     "\"list\" = 7 \"a\\x00b\\x00\\x00\"\n"
-                                                     "\"\" = REG_SZ \"default\\x00\"\n"s);
+    EXPECT_EQ(test::ReadFile(StoreFile()),
+              kHeader + "\n[SOFTWARE]\n\n[SOFTWARE\\\\Quorvane]\n"
+                        "\"dir-project\" = REG_SZ \"/home/ann/Men\\xFCs \\\"neu\\\"\\\\\\x00\"\n"
+                        "\"dir-generate\" = REG_SZ \"\\x00\"\n"
+                        "\"count\" = REG_DWORD \"*\\x00\\x00\\x00\"\n"
+                        "\"path\" = REG_EXPAND_SZ \"%HOME%/menus\\x00\"\n"
+                        "\"raw\" = REG_BINARY \"\\x01\\xFF\\x09\"\n"
+                        "\"list\" = 7 \"a\\x00b\\x00\\x00\"\n"
+                        "\"\" = REG_SZ \"default\\x00\"\n"s);
 
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat(StoreFile().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0600u);
     ASSERT_EQ(::stat(Folder().c_str(), &st), 0);
@@ -145,7 +145,7 @@ TEST(SettingsStoreFormat, EveryByteSurvivesAFormatAndParseRoundTrip)
     bool added = false;
     StoreKey& key = store.AddKey("A\\key \"]\xE9[", &added);
     EXPECT_TRUE(added);
-    key.values.push_back({all.substr(1), kRegBinary, all});  // a name cannot hold a zero byte
+    key.values.push_back({all.substr(1), kRegBinary, all}); // a name cannot hold a zero byte
     key.values.push_back({"n", 0xFFFFFFFFu, ""});
     store.AddKey("", nullptr).values.push_back({"at root", kRegSz, "x"});
 
@@ -165,14 +165,13 @@ TEST(SettingsStoreFormat, EveryByteSurvivesAFormatAndParseRoundTrip)
 
 TEST(SettingsStoreFormat, ReadsWhatAPersonMightWrite)
 {
-    const std::string text =
-        "# comments, blank lines, tabs and CR LF are fine\r\n"
-        "\r\n"
-        "  [SOFTWARE\\\\Quorvane]  \r\n"
-        "\t\"dir-project\"=REG_SZ\"/srv/\\xc3\\xA9t\xC3\xA9/\\x00\"\r\n"
-        "\"n\" = 4 \"\\x01\\x00\\x00\\x00\"\n"
-        "[software\\\\quorvane]\n"  // the same key again: its values join the others
-        "\"dir-generate\" = REG_SZ \"/tmp/\"";
+    const std::string text = "# comments, blank lines, tabs and CR LF are fine\r\n"
+                             "\r\n"
+                             "  [SOFTWARE\\\\Quorvane]  \r\n"
+                             "\t\"dir-project\"=REG_SZ\"/srv/\\xc3\\xA9t\xC3\xA9/\\x00\"\r\n"
+                             "\"n\" = 4 \"\\x01\\x00\\x00\\x00\"\n"
+                             "[software\\\\quorvane]\n" // the same key again: its values join the others
+                             "\"dir-generate\" = REG_SZ \"/tmp/\"";
     Store store;
     ASSERT_TRUE(ParseStore(text, store));
     ASSERT_NE(store.FindKey("SOFTWARE"), nullptr) << "parents come into being with their children";
@@ -190,21 +189,21 @@ TEST(SettingsStoreFormat, RefusesWhatItCannotReadWithoutGuessing)
         std::size_t badLine;
     };
     const Case cases[] = {
-        {"\"v\" = REG_SZ \"x\"\n", 1},                           // a value outside any key
-        {"[K]\n\"v\" = REG_SZ \"a\\qb\"\n", 2},                  // unknown escape
-        {"[K]\n\"v\" = REG_SZ \"\\x4\"\n", 2},                   // short hex escape
-        {"[K]\n\"v\" = REG_SZ \"open\n", 2},                     // unterminated quote
-        {"[K]\n\"v\" = REG_STRING \"x\"\n", 2},                  // unknown type name
-        {"[K]\n\"v\" = 4294967296 \"x\"\n", 2},                  // type beyond 32 bits
-        {"[K]\n\"v\" = -1 \"x\"\n", 2},                          // negative type
-        {"[K]\n\"v\" = REG_SZ \"x\" junk\n", 2},                 // text after the data
-        {"[K]\n\"v\" REG_SZ \"x\"\n", 2},                        // no '='
-        {"[K]\n\"v\" = REG_SZ x\n", 2},                          // unquoted data
-        {"[K]\n\"V\" = REG_SZ \"x\"\n\"v\" = REG_SZ \"y\"\n", 3},  // one name twice
-        {"[K]\n\"a\\x00b\" = REG_SZ \"x\"\n", 2},               // zero byte in a name
-        {"[K\\\\\\\\L]\n", 1},                                   // empty key name
-        {"[\\\\K]\n", 1},                                        // leading backslash
-        {"[K\n", 1},                                             // no closing bracket
+        {"\"v\" = REG_SZ \"x\"\n", 1},                            // a value outside any key
+        {"[K]\n\"v\" = REG_SZ \"a\\qb\"\n", 2},                   // unknown escape
+        {"[K]\n\"v\" = REG_SZ \"\\x4\"\n", 2},                    // short hex escape
+        {"[K]\n\"v\" = REG_SZ \"open\n", 2},                      // unterminated quote
+        {"[K]\n\"v\" = REG_STRING \"x\"\n", 2},                   // unknown type name
+        {"[K]\n\"v\" = 4294967296 \"x\"\n", 2},                   // type beyond 32 bits
+        {"[K]\n\"v\" = -1 \"x\"\n", 2},                           // negative type
+        {"[K]\n\"v\" = REG_SZ \"x\" junk\n", 2},                  // text after the data
+        {"[K]\n\"v\" REG_SZ \"x\"\n", 2},                         // no '='
+        {"[K]\n\"v\" = REG_SZ x\n", 2},                           // unquoted data
+        {"[K]\n\"V\" = REG_SZ \"x\"\n\"v\" = REG_SZ \"y\"\n", 3}, // one name twice
+        {"[K]\n\"a\\x00b\" = REG_SZ \"x\"\n", 2},                 // zero byte in a name
+        {"[K\\\\\\\\L]\n", 1},                                    // empty key name
+        {"[\\\\K]\n", 1},                                         // leading backslash
+        {"[K\n", 1},                                              // no closing bracket
         {"[K]\nplain text\n", 2},
     };
     for (const auto& c : cases) {
@@ -230,8 +229,7 @@ TEST_F(SettingsStore, NothingIsCachedSoEditsByHandAreSeenAtOnce)
 TEST_F(SettingsStore, UnparseableFileIsReportedAndLeftAsItWas)
 {
     WriteSetting("Quorvane", "dir-project", "/kept/");
-    const std::string broken =
-        test::ReadFile(StoreFile()) + "\"dir-generate\" = REG_SZ \"half an edit\n";
+    const std::string broken = test::ReadFile(StoreFile()) + "\"dir-generate\" = REG_SZ \"half an edit\n";
     test::WriteFile(StoreFile(), broken);
 
     std::string out = "unchanged";
@@ -309,7 +307,7 @@ TEST_F(SettingsStore, WiderRightsAreNarrowedOnTheNextWrite)
     WriteSetting("Quorvane", "dir-project", "/old/");
     ASSERT_EQ(::chmod(StoreFile().c_str(), 0664), 0);
     WriteSetting("Quorvane", "dir-project", "/new/");
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat(StoreFile().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0600u);
 }
@@ -317,7 +315,7 @@ TEST_F(SettingsStore, WiderRightsAreNarrowedOnTheNextWrite)
 TEST_F(SettingsStore, StoreLivesWhereTheXdgRulesSay)
 {
     struct Case {
-        const char* xdg;  // nullptr: unset
+        const char* xdg; // nullptr: unset
         const char* home;
         std::string expected;
     };
@@ -356,7 +354,7 @@ TEST_F(SettingsStore, TwoProcessesWritingAtOnceLoseNothing)
                 const std::string value = std::string(name) + "/" + std::to_string(i) + "/";
                 WriteSetting("Quorvane", name, value);
                 if (Read(name) != value)
-                    status = 1;  // lost to the other writer
+                    status = 1; // lost to the other writer
             }
         } catch (...) {
             status = 2;
@@ -402,7 +400,7 @@ TEST_F(SettingsStore, TwoProcessesWritingAtOnceLoseNothing)
     EXPECT_EQ(Read("dir-stable"), "/stays/");
 }
 
-}  // namespace
-}  // namespace qv
+} // namespace
+} // namespace qv
 
-#endif  // !_WIN32
+#endif // !_WIN32

@@ -33,4 +33,4 @@ std::string ReadFile(const std::string& path);
 std::string Shape(const MenuTree& tree, Item parent = nullptr);
 void WriteFile(const std::string& path, std::string_view bytes);
 
-}  // namespace qv::test
+} // namespace qv::test

@@ -73,7 +73,8 @@ struct Window {
         view->setCurrentIndex(IndexOf(item));
         QVERIFY(view->BeginItemDrag());
         view->scrollTo(IndexOf(target));
-        QVERIFY(view->DragOverAt(view->visualRect(IndexOf(target)).center(), MenuTreeView::DragState::Move, view));
+        QVERIFY(view->DragOverAt(view->visualRect(IndexOf(target)).center(), MenuTreeView::DragState::Move,
+                                 view));
         view->DropAt(view->visualRect(IndexOf(target)).center(), view);
         view->EndItemDrag();
     }
@@ -90,7 +91,7 @@ struct Window {
     }
 };
 
-}  // namespace
+} // namespace
 
 class EditingCommandsTest : public QObject {
     Q_OBJECT
@@ -146,7 +147,7 @@ void EditingCommandsTest::addCommandsAroundSelectedItem()
     // New items land above X in the order made; X and all below it expanded.
     QCOMPARE(Shape(w.tree), std::string("A*a.html B**main X+[C+[D]]"));
     QCOMPARE(w.tree.Selected(), x);
-    QCOMPARE(w.BoxTexts(), (QStringList{"B", "", "main"}));  // boxes keep their text
+    QCOMPARE(w.BoxTexts(), (QStringList{"B", "", "main"})); // boxes keep their text
     QVERIFY(w.ViewInStep());
 
     w.tree.CollapseAllItems();
@@ -164,8 +165,7 @@ void EditingCommandsTest::addCommandsAroundSelectedItem()
     QVERIFY(w.form.View()->isExpanded(w.IndexOf(d)));
     w.tree.SetSelected(Find(w.tree, "---------------------"));
     w.Click(w.ui.AddSubNodeButton);
-    QCOMPARE(Shape(w.tree),
-             std::string("A*a.html B**main ---------------------+[S*s] X+[C+[D+[S*s]] S*s]"));
+    QCOMPARE(Shape(w.tree), std::string("A*a.html B**main ---------------------+[S*s] X+[C+[D+[S*s]] S*s]"));
     QVERIFY(w.ViewInStep());
 }
 
@@ -190,7 +190,7 @@ void EditingCommandsTest::senderDecidesTheCommand()
     w.Boxes("L", "u", "");
     w.form.AddNodeButtonClick(w.ui.SeperatorButton);
     w.form.AddNodeButtonClick(w.ui.AddNodeButton);
-    w.form.AddNodeButtonClick(w.ui.EditButton);  // any other sender: Add SubNode
+    w.form.AddNodeButtonClick(w.ui.EditButton); // any other sender: Add SubNode
     w.form.AddNodeButtonClick(nullptr);
     QCOMPARE(Shape(w.tree), std::string("--------------------- L*u X+[L*u L*u]"));
 }
@@ -214,10 +214,11 @@ void EditingCommandsTest::editApplyRoundTrip_data()
 {
     QTest::addColumn<std::string>("text");
     QTest::addColumn<QStringList>("boxes");
-    QTest::addColumn<std::string>("applied");  // Apply right after Edit Node
+    QTest::addColumn<std::string>("applied"); // Apply right after Edit Node
     QTest::newRow("url") << std::string("Home*index.html") << QStringList{"Home", "index.html", ""}
                          << std::string("Home*index.html");
-    QTest::newRow("target") << std::string("Home*index.html*main") << QStringList{"Home", "index.html", "main"}
+    QTest::newRow("target") << std::string("Home*index.html*main")
+                            << QStringList{"Home", "index.html", "main"}
                             << std::string("Home*index.html*main");
     QTest::newRow("empty url") << std::string("Home**main") << QStringList{"Home", "", "main"}
                                << std::string("Home**main");
@@ -242,7 +243,7 @@ void EditingCommandsTest::editApplyRoundTrip()
     w.Click(w.ui.EditButton);
     QCOMPARE(w.BoxTexts(), boxes);
     QCOMPARE(w.form.EditedNode, item);
-    QCOMPARE(Shape(w.tree), "first " + text);  // nothing changed, nothing expanded
+    QCOMPARE(Shape(w.tree), "first " + text); // nothing changed, nothing expanded
     w.Click(w.ui.BitBtn1);
     QCOMPARE(w.tree.ItemText(item), applied);
     QCOMPARE(w.tree.Selected(), item);
@@ -258,8 +259,8 @@ void EditingCommandsTest::editNodeOnSeparator()
     w.tree.SetSelected(sep);
     w.Click(w.ui.EditButton);
     QCOMPARE(w.BoxTexts(), (QStringList{"SEPERATOR", "", ""}));
-    QCOMPARE(w.form.EditedNode, a);  // a separator never becomes the edited item
-    w.Click(w.ui.BitBtn1);           // "SEPERATOR" in the label: nothing happens
+    QCOMPARE(w.form.EditedNode, a); // a separator never becomes the edited item
+    w.Click(w.ui.BitBtn1);          // "SEPERATOR" in the label: nothing happens
     QCOMPARE(Shape(w.tree), "A*a " + std::string(SeparatorText));
 
     // Without an earlier edited item Apply does nothing either.
@@ -277,9 +278,9 @@ void EditingCommandsTest::editNodeWithoutSelectionChangesNothing()
 {
     Window w;
     w.Boxes("keep", "me", "t");
-    w.Click(w.ui.EditButton);  // empty tree
+    w.Click(w.ui.EditButton); // empty tree
     w.Add(nullptr, "A*a");
-    w.Click(w.ui.EditButton);  // no selection
+    w.Click(w.ui.EditButton); // no selection
     QCOMPARE(w.BoxTexts(), (QStringList{"keep", "me", "t"}));
     QCOMPARE(w.form.EditedNode, nullptr);
     QVERIFY(w.prompts.messages.empty() && w.prompts.errors.empty());
@@ -374,7 +375,7 @@ void EditingCommandsTest::deleteNode()
     Item a = w.Add(nullptr, "A");
     w.Add(a, "B");
     Item c = w.Add(nullptr, "C");
-    w.Click(w.ui.DeleteButton);  // nothing selected
+    w.Click(w.ui.DeleteButton); // nothing selected
     QCOMPARE(Shape(w.tree), std::string("A[B] C"));
     w.tree.SetSelected(a);
     w.Click(w.ui.DeleteButton);
@@ -400,11 +401,11 @@ void EditingCommandsTest::dropMoves()
     w.tree.ExpandAllItems();
     const std::string start = "A+[B C+[D]] E";
 
-    w.Drag(a, d);  // onto a descendant
+    w.Drag(a, d); // onto a descendant
     QCOMPARE(Shape(w.tree), start);
-    w.Drag(b, c);  // onto its next sibling
+    w.Drag(b, c); // onto its next sibling
     QCOMPARE(Shape(w.tree), start);
-    w.Drag(e, e);  // onto itself
+    w.Drag(e, e); // onto itself
     QCOMPARE(Shape(w.tree), start);
     QCOMPARE(w.tree.Selected(), e);
 
@@ -419,7 +420,7 @@ void EditingCommandsTest::dropMoves()
     w.Drag(e, b);
     QCOMPARE(Shape(w.tree), std::string("C[D] A+[E B]"));
     QVERIFY(w.ViewInStep());
-    QCOMPARE(w.tree.DropTarget(), nullptr);  // forgotten when the drag ends
+    QCOMPARE(w.tree.DropTarget(), nullptr); // forgotten when the drag ends
 }
 
 void EditingCommandsTest::dragOverAcceptsAndRemembersTarget()
@@ -472,7 +473,7 @@ void EditingCommandsTest::expandAndCollapseAll()
     w.tree.SetSelected(deepest);
     w.Click(w.ui.CollapseButton);
     QVERIFY(w.ViewInStep());
-    QCOMPARE(w.tree.Selected(), w.tree.FirstTopLevelItem());  // the tree's rule, shown by the view
+    QCOMPARE(w.tree.Selected(), w.tree.FirstTopLevelItem()); // the tree's rule, shown by the view
     QVERIFY(!w.form.View()->isExpanded(w.IndexOf(w.tree.FirstTopLevelItem())));
     w.Click(w.ui.ExpandButton);
     QVERIFY(w.ViewInStep());
@@ -489,7 +490,7 @@ void EditingCommandsTest::viewSelectionAndExpansionFeedTheTree()
     QCOMPARE(w.tree.Selected(), c);
     QTest::keyClick(view, Qt::Key_Up);
     QCOMPARE(w.tree.Selected(), a);
-    QTest::keyClick(view, Qt::Key_Right);  // opens A
+    QTest::keyClick(view, Qt::Key_Right); // opens A
     QVERIFY(w.tree.IsExpanded(a));
     QTest::keyClick(view, Qt::Key_Down);
     QCOMPARE(w.tree.Selected(), b);
@@ -550,7 +551,7 @@ void EditingCommandsTest::inPlaceEditing()
     editor->selectAll();
     QTest::keyClicks(editor, "no star");
     QTest::keyClick(editor, Qt::Key_Return);
-    QCoreApplication::processEvents();  // the delegate commits through a queued call
+    QCoreApplication::processEvents(); // the delegate commits through a queued call
     QCOMPARE(w.tree.ItemText(a), std::string("no star"));
 
     // 21 hyphens make a separator; an empty text is taken too.
@@ -621,7 +622,7 @@ void EditingCommandsTest::longTextsAreNotCut()
 void EditingCommandsTest::typedTextIsLocaleEncoded()
 {
     Window w;
-    const std::string utf8 = "\xC3\x84rger*\xE2\x82\xAC\xEF\xBB\xBF";  // "Ärger", "€", BOM kept as a character
+    const std::string utf8 = "\xC3\x84rger*\xE2\x82\xAC\xEF\xBB\xBF"; // "Ärger", "€", BOM kept as a character
     Item item = w.Add(nullptr, utf8);
     QCOMPARE(w.IndexOf(item).data().toString(), QString::fromUtf8(utf8.data(), utf8.size()));
     w.tree.SetSelected(item);
@@ -631,7 +632,8 @@ void EditingCommandsTest::typedTextIsLocaleEncoded()
     w.tree.SetSelected(nullptr);
     w.Boxes(QString::fromUtf8("\u00FCber"), "u", QString::fromUtf8("\u00E9"));
     w.Click(w.ui.AddNodeButton);
-    QCOMPARE(w.tree.ItemText(w.tree.ChildAt(nullptr, 1)), std::string("\xC3\xBC" "ber*u*\xC3\xA9"));
+    QCOMPARE(w.tree.ItemText(w.tree.ChildAt(nullptr, 1)), std::string("\xC3\xBC"
+                                                                      "ber*u*\xC3\xA9"));
 }
 
 void EditingCommandsTest::errorGuardShowsBoxAndWindowGoesOn()
@@ -671,7 +673,7 @@ void EditingCommandsTest::aboutAndExit()
     w.Add(nullptr, "unsaved");
     w.Click(w.ui.ExitButton);
     QVERIFY(!w.form.isVisible());
-    QVERIFY(w.prompts.messages.size() == 1 && w.prompts.errors.empty());  // no question
+    QVERIFY(w.prompts.messages.size() == 1 && w.prompts.errors.empty()); // no question
     w.form.UpButtonClick(w.ui.UpButton);
     QVERIFY(!w.ui.UpButton->isVisible() && !w.ui.UpButton->isEnabled());
 }

@@ -38,7 +38,10 @@ std::string Stored(const char* value)
     return out;
 }
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+QString Q(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
 
 struct Window {
     FakePrompts prompts;
@@ -49,7 +52,7 @@ struct Window {
     void Answer(std::optional<QString> a) { prompts.answers.push_back(std::move(a)); }
 };
 
-}  // namespace
+} // namespace
 
 class FileCommandsTest : public QObject {
     Q_OBJECT
@@ -100,7 +103,8 @@ void FileCommandsTest::folderOfFileName_data()
     QTest::addColumn<std::string>("folder");
     const auto P = PathStyle::Posix;
     const auto W = PathStyle::Windows;
-    QTest::newRow("posix file") << P << std::string("/home/ann/menus/main.txt") << std::string("/home/ann/menus/");
+    QTest::newRow("posix file") << P << std::string("/home/ann/menus/main.txt")
+                                << std::string("/home/ann/menus/");
     QTest::newRow("posix root") << P << std::string("/main.txt") << std::string("/");
     QTest::newRow("posix bare") << P << std::string("main.txt") << std::string();
     QTest::newRow("posix relative") << P << std::string("a/b") << std::string("a/");
@@ -110,14 +114,18 @@ void FileCommandsTest::folderOfFileName_data()
     QTest::newRow("windows drive only") << W << std::string("C:main.txt") << std::string("C:");
     QTest::newRow("windows bare") << W << std::string("main.txt") << std::string();
     QTest::newRow("windows slash is no separator") << W << std::string("C:\\a/b.txt") << std::string("C:\\");
-    QTest::newRow("windows unc") << W << std::string("\\\\srv\\share\\m.txt") << std::string("\\\\srv\\share\\");
+    QTest::newRow("windows unc") << W << std::string("\\\\srv\\share\\m.txt")
+                                 << std::string("\\\\srv\\share\\");
     // 0x95 0x5C is one double-byte character: its 0x5C is no backslash.
     QTest::newRow("windows dbcs") << W << std::string("C:\\x\x95\\y.txt") << std::string("C:\\");
 }
 
 namespace {
-bool FakeLeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-}  // namespace
+bool FakeLeadByte(unsigned char b)
+{
+    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
+} // namespace
 
 void FileCommandsTest::folderOfFileName()
 {
@@ -162,7 +170,7 @@ void FileCommandsTest::firstUseThenRememberedFolders()
     std::filesystem::create_directories(File("menus"));
     std::filesystem::create_directories(File("other"));
     w.Answer(Q(File("menus/main.txt")));
-    w.Click(w.ui.SaveProjectButton);  // an empty tree saves too
+    w.Click(w.ui.SaveProjectButton); // an empty tree saves too
     QCOMPARE(w.prompts.dialogs.size(), std::size_t(1));
     const FileDialogRequest& first = w.prompts.dialogs[0];
     QCOMPARE(first.name, QStringLiteral("SaveDialog1"));
@@ -182,7 +190,7 @@ void FileCommandsTest::firstUseThenRememberedFolders()
     QCOMPARE(load.title, QStringLiteral("Load Project"));
     QVERIFY(!load.save);
     QCOMPARE(load.initialFolder, Q(File("menus")));
-    QCOMPARE(load.initialFileName, QString());  // each dialog keeps its own name
+    QCOMPARE(load.initialFileName, QString()); // each dialog keeps its own name
     QCOMPARE(Shape(w.tree), std::string("A*a[B*b]"));
     QCOMPARE(Stored("dir-project"), File("other/"));
     QCOMPARE(Stored("dir-generate"), std::string());
@@ -197,7 +205,7 @@ void FileCommandsTest::firstUseThenRememberedFolders()
     QCOMPARE(Stored("dir-generate"), File("menus/"));
     QCOMPARE(Stored("dir-project"), File("other/"));
 
-    w.Click(w.ui.SaveProjectButton);  // cancelled; opened in the shared folder
+    w.Click(w.ui.SaveProjectButton); // cancelled; opened in the shared folder
     QCOMPARE(w.prompts.dialogs[3].initialFolder, Q(File("other")));
     QVERIFY(w.prompts.errors.empty());
 }
@@ -214,7 +222,7 @@ void FileCommandsTest::dialogOffersLastConfirmedName()
     w.Click(w.ui.SaveProjectButton);
     QCOMPARE(w.prompts.dialogs[1].initialFileName, Q(File("missing/one.txt")));
     w.Answer(Q(File("two.txt")));
-    w.Click(w.ui.SaveProjectButton);  // a cancel left the name as it was
+    w.Click(w.ui.SaveProjectButton); // a cancel left the name as it was
     QCOMPARE(w.prompts.dialogs[2].initialFileName, Q(File("missing/one.txt")));
     w.Click(w.ui.SaveProjectButton);
     QCOMPARE(w.prompts.dialogs[3].initialFileName, Q(File("two.txt")));
@@ -355,7 +363,7 @@ void FileCommandsTest::loadForgetsTheEditedItem()
     w.Answer(Q(File("p.txt")));
     w.Click(w.ui.LoadProjectButton);
     QCOMPARE(w.form.EditedNode, nullptr);
-    QCOMPARE(w.ui.MenuLabel->text(), QStringLiteral("A"));  // the boxes keep their text
+    QCOMPARE(w.ui.MenuLabel->text(), QStringLiteral("A")); // the boxes keep their text
     w.Click(w.ui.BitBtn1);
     QCOMPARE(Shape(w.tree), std::string("X*x"));
     QCOMPARE(w.tree.Selected(), nullptr);
@@ -376,7 +384,7 @@ void FileCommandsTest::bytesComeBackUnchanged()
     w.tree.SetSelected(w.tree.FirstTopLevelItem());
     w.Click(w.ui.EditButton);
     w.tree.SetSelected(w.tree.ChildAt(nullptr, 1));
-    w.Click(w.ui.AddSubNodeButton);  // copies the first item through the boxes
+    w.Click(w.ui.AddSubNodeButton); // copies the first item through the boxes
     w.Answer(Q(File("out.qvp")));
     w.Click(w.ui.SaveProjectButton);
     QVERIFY(w.prompts.errors.empty());
@@ -385,9 +393,10 @@ void FileCommandsTest::bytesComeBackUnchanged()
 
 void FileCommandsTest::endToEndThroughTheButtons()
 {
-    const std::string project = "Home*index.html\r\n---------------------\r\nProducts*products.html\r\n"
-                                "\tTools*tools.html*_blank\r\n\tMore*more.html\r\n\t\tArchive*archive.html\r\n"
-                                "Contact*contact.html\r\n";
+    const std::string project =
+        "Home*index.html\r\n---------------------\r\nProducts*products.html\r\n"
+        "\tTools*tools.html*_blank\r\n\tMore*more.html\r\n\t\tArchive*archive.html\r\n"
+        "Contact*contact.html\r\n";
     const std::string param = "<PARAM NAME=\"DATA\" VALUE=\"\r\n"
                               "   {Home*index.html}\r\n"
                               "   {HR}\r\n"
@@ -403,7 +412,8 @@ void FileCommandsTest::endToEndThroughTheButtons()
         w.form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w.form));
         const auto type = [&](const char* label, const char* url, const char* target) {
-            for (auto [box, text] : {std::pair{w.ui.MenuLabel, label}, {w.ui.MenuURL, url}, {w.ui.MenuTarget, target}}) {
+            for (auto [box, text] :
+                 {std::pair{w.ui.MenuLabel, label}, {w.ui.MenuURL, url}, {w.ui.MenuTarget, target}}) {
                 box->clear();
                 QTest::keyClicks(box, text);
             }

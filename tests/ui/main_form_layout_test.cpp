@@ -11,9 +11,9 @@
 #include <QFontMetrics>
 #include <QHelpEvent>
 #include <QImage>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QScreen>
 #include <QToolTip>
 #include <QtTest>
 
@@ -27,7 +27,7 @@ struct ControlRow {
     const char* kind;
     int left, top, width, height;
     const char* caption;
-    int tab;  // place in tab order; -1 for controls that take no focus
+    int tab; // place in tab order; -1 for controls that take no focus
     QSize glyph;
     bool shown;
 };
@@ -117,7 +117,7 @@ QString Caption(const QWidget* w)
     return {};
 }
 
-}  // namespace
+} // namespace
 
 class MainFormLayoutTest : public QObject {
     Q_OBJECT
@@ -210,11 +210,11 @@ void MainFormLayoutTest::captionsFitTheirBoxes()
     QVERIFY(metrics.height() <= 14);
     for (const ControlRow& row : kControls) {
         auto* w = form.window.findChild<QWidget*>(QString::fromLatin1(row.name));
-        QCOMPARE(w->font(), font);  // every control takes the form's font
+        QCOMPARE(w->font(), font); // every control takes the form's font
         const int text = metrics.horizontalAdvance(QString::fromLatin1(row.caption).remove(QLatin1Char('&')));
         if (qobject_cast<QLabel*>(w))
             QVERIFY2(text <= row.width, row.name);
-        else if (qobject_cast<QPushButton*>(w))  // glyph, 4 px, caption, inside the bevel
+        else if (qobject_cast<QPushButton*>(w)) // glyph, 4 px, caption, inside the bevel
             QVERIFY2(row.glyph.width() + 4 + text <= row.width - 4, row.name);
     }
     // Each label ends before its edit box begins.
@@ -276,15 +276,15 @@ void MainFormLayoutTest::exitAccelerator_data()
     QTest::newRow("x on Add Node") << "AddNodeButton" << int(Qt::Key_X) << none << true << "";
     QTest::newRow("x on Exit") << "ExitButton" << int(Qt::Key_X) << none << true << "";
     QTest::newRow("X on Apply") << "BitBtn1" << int(Qt::Key_X) << int(Qt::ShiftModifier) << true << "";
-    QTest::newRow("Alt+X on Generate") << "GenerateButton" << int(Qt::Key_X) << int(Qt::AltModifier) << true
-                                       << "";
-    QTest::newRow("Alt+X in an edit box") << "MenuLabel" << int(Qt::Key_X) << int(Qt::AltModifier) << true
-                                          << "";
+    QTest::newRow("Alt+X on Generate")
+        << "GenerateButton" << int(Qt::Key_X) << int(Qt::AltModifier) << true << "";
+    QTest::newRow("Alt+X in an edit box")
+        << "MenuLabel" << int(Qt::Key_X) << int(Qt::AltModifier) << true << "";
     QTest::newRow("Alt+X in the tree") << "MenuList" << int(Qt::Key_X) << int(Qt::AltModifier) << true << "";
     QTest::newRow("x in an edit box types") << "MenuURL" << int(Qt::Key_X) << none << false << "x";
     QTest::newRow("x in the tree") << "MenuList" << int(Qt::Key_X) << none << false << "";
-    QTest::newRow("Ctrl+X on a button") << "AddNodeButton" << int(Qt::Key_X) << int(Qt::ControlModifier)
-                                        << false << "";
+    QTest::newRow("Ctrl+X on a button")
+        << "AddNodeButton" << int(Qt::Key_X) << int(Qt::ControlModifier) << false << "";
     QTest::newRow("Enter on Exit") << "ExitButton" << int(Qt::Key_Return) << none << true << "";
     QTest::newRow("Space on Exit") << "ExitButton" << int(Qt::Key_Space) << none << true << "";
     QTest::newRow("Enter on another button") << "AddNodeButton" << int(Qt::Key_Return) << none << false << "";
@@ -322,8 +322,8 @@ void MainFormLayoutTest::windowFrameAsDesigned()
 {
     QWidget window;
     qv::ApplyWindowFrame(&window);
-    QCOMPARE(window.windowTitle(),
-             QString::fromLatin1(qv::product::kCaptionPrefix) + QString::fromLatin1(qv::product::kWebAddress));
+    QCOMPARE(window.windowTitle(), QString::fromLatin1(qv::product::kCaptionPrefix) +
+                                       QString::fromLatin1(qv::product::kWebAddress));
     QCOMPARE(window.windowTitle(), QStringLiteral("Zintelbar - Source Generator - v1.0 - ") +
                                        QString::fromLatin1(qv::product::kWebAddress));
     window.show();
@@ -374,7 +374,7 @@ void MainFormLayoutTest::realWindowStartsAsDesigned()
     QCOMPARE(form.windowTitle(), QStringLiteral("Zintelbar - Source Generator - v1.0 - ") +
                                      QString::fromLatin1(qv::product::kWebAddress));
     QTRY_COMPARE(form.frameGeometry(), qv::kDesignedFrame);
-    QCOMPARE(form.windowState(), Qt::WindowNoState);  // no show state is passed here
+    QCOMPARE(form.windowState(), Qt::WindowNoState); // no show state is passed here
     form.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     QCOMPARE(QApplication::focusWidget(), form.Ui().MenuList);

@@ -52,7 +52,7 @@ struct ModelSignals {
     QSignalSpy inserted, removed, moved, changed, reset, layout;
 };
 
-}  // namespace
+} // namespace
 
 class MenuItemModelTest : public QObject {
     Q_OBJECT
@@ -90,12 +90,12 @@ void MenuItemModelTest::scriptedChangesUnderModelTester()
 
     tree.ExpandAllItems();
     tree.SetSelected(d);
-    tree.MoveItemBefore(c, e);  // to the top level, above E
-    tree.MoveItemBefore(e, a);  // up within the top level
-    tree.MoveItemBefore(e, c);  // down within the top level
-    tree.MoveItemBefore(d, b);  // into another parent
-    tree.MoveItemBefore(d, b);  // onto the next sibling: nothing
-    tree.MoveItemBefore(a, b);  // into its own subtree: nothing
+    tree.MoveItemBefore(c, e); // to the top level, above E
+    tree.MoveItemBefore(e, a); // up within the top level
+    tree.MoveItemBefore(e, c); // down within the top level
+    tree.MoveItemBefore(d, b); // into another parent
+    tree.MoveItemBefore(d, b); // onto the next sibling: nothing
+    tree.MoveItemBefore(a, b); // into its own subtree: nothing
     QCOMPARE(Shape(tree), std::string("A+[D B2] E C"));
     QCOMPARE(sig.moved.count(), 4);
     QCOMPARE(sig.reset.count(), 0);
@@ -103,7 +103,7 @@ void MenuItemModelTest::scriptedChangesUnderModelTester()
     QCOMPARE(view.currentIndex(), model.IndexOf(d));
 
     tree.DeleteItem(b);
-    tree.DeleteItem(a);  // with its subtree and the selected item
+    tree.DeleteItem(a); // with its subtree and the selected item
     QCOMPARE(sig.removed.count(), 2);
     QCOMPARE(tree.Selected(), nullptr);
     QVERIFY(!view.currentIndex().isValid());
@@ -115,7 +115,7 @@ void MenuItemModelTest::scriptedChangesUnderModelTester()
         for (int i = 0; i < 100; ++i)
             p = tree.AppendChildItem(i % 10 == 0 ? nullptr : p, "x");
     }
-    QCOMPARE(sig.reset.count(), 1);  // one reset for the whole update
+    QCOMPARE(sig.reset.count(), 1); // one reset for the whole update
     QCOMPARE(model.rowCount(), 10);
     tree.ExpandAllItems();
     tree.CollapseAllItems();
@@ -185,8 +185,9 @@ void MenuItemModelTest::millionItemsWithoutPerItemWork()
     QCoreApplication::processEvents();
     QVERIFY(!view->isExpanded(form.Model()->index(0, 0)));
     QVERIFY2(paints.count <= 6, qPrintable(QString::number(paints.count)));
-    QCOMPARE(sig.Total(), 1);  // the model said nothing per item
-    qInfo("1,001,000 items: built, expanded and collapsed in %lld ms", static_cast<long long>(timer.elapsed()));
+    QCOMPARE(sig.Total(), 1); // the model said nothing per item
+    qInfo("1,001,000 items: built, expanded and collapsed in %lld ms",
+          static_cast<long long>(timer.elapsed()));
 }
 
 void MenuItemModelTest::millionLevelsDeep()
@@ -212,13 +213,13 @@ void MenuItemModelTest::millionLevelsDeep()
         shallow = tree.FirstChildItem(shallow);
     QVERIFY(view->isExpanded(form.Model()->IndexOf(shallow)));
     QVERIFY(!view->isExpanded(form.Model()->IndexOf(tree.FirstChildItem(shallow))));
-    QVERIFY(tree.IsExpanded(tree.FirstChildItem(shallow)));  // the tree keeps its flag
+    QVERIFY(tree.IsExpanded(tree.FirstChildItem(shallow))); // the tree keeps its flag
 
     tree.SetSelected(deepest);
     QTest::mouseClick(form.Ui().CollapseButton, Qt::LeftButton);
     QCoreApplication::processEvents();
     QCOMPARE(tree.Selected(), tree.FirstTopLevelItem());
-    QTest::mouseClick(form.Ui().AddNodeButton, Qt::LeftButton);  // expands the whole chain below
+    QTest::mouseClick(form.Ui().AddNodeButton, Qt::LeftButton); // expands the whole chain below
     QCoreApplication::processEvents();
     QCOMPARE(tree.ItemCount(), std::size_t(1'000'001));
     tree.SetSelected(tree.ChildAt(nullptr, 1));

@@ -36,7 +36,7 @@ template <typename W> bool WhenUp(const std::function<void(W*)>& answer, const s
     return seen;
 }
 
-}  // namespace
+} // namespace
 
 class PromptsTest : public QObject {
     Q_OBJECT
@@ -79,7 +79,7 @@ void PromptsTest::messageBoxClosesThreeWays()
     QVERIFY(up);
     QCOMPARE(title, QStringLiteral("Information"));
     QCOMPARE(icon, QMessageBox::Information);
-    QCOMPARE(text, QStringLiteral("one\ntwo\n"));  // a lone CR breaks the line
+    QCOMPARE(text, QStringLiteral("one\ntwo\n")); // a lone CR breaks the line
     QCOMPARE(buttons, qsizetype(1));
 }
 
@@ -107,14 +107,15 @@ void PromptsTest::fileDialogSettings()
 {
     qv::test::TempDir dir;
     QtPrompts prompts(/*nativeDialogs=*/false);
-    FileDialogRequest request{"OpenDialog1", "Load Project", QString::fromStdString(dir.Path().string()), {}, false};
+    FileDialogRequest request{
+        "OpenDialog1", "Load Project", QString::fromStdString(dir.Path().string()), {}, false};
     std::optional<QString> result = QString("not run");
     QVERIFY(WhenUp<QFileDialog>(
         [&](QFileDialog* d) {
             QCOMPARE(d->objectName(), QStringLiteral("OpenDialog1"));
             QCOMPARE(d->windowTitle(), QStringLiteral("Load Project"));
             QCOMPARE(d->acceptMode(), QFileDialog::AcceptOpen);
-            QCOMPARE(d->fileMode(), QFileDialog::AnyFile);  // no existence check
+            QCOMPARE(d->fileMode(), QFileDialog::AnyFile); // no existence check
             QVERIFY(d->testOption(QFileDialog::DontConfirmOverwrite));
             QCOMPARE(d->defaultSuffix(), QString());
             QCOMPARE(d->directory().absolutePath(), QString::fromStdString(dir.Path().string()));

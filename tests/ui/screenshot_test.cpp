@@ -41,7 +41,7 @@ QString ScreenshotPath()
     return QDir::current().filePath(QStringLiteral("screenshot-%1.png").arg(QGuiApplication::platformName()));
 }
 
-}  // namespace
+} // namespace
 
 class ScreenshotTest : public QObject {
     Q_OBJECT
@@ -74,12 +74,13 @@ void ScreenshotTest::theWindowAppearsWithItsMenu()
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     // With no window manager to move it, the window sits where it was designed.
     QTRY_COMPARE(form.frameGeometry().topLeft(), QPoint(192, 107));
-    QCOMPARE(form.focusWidget(), form.Ui().MenuList);  // focused once the window is active
+    QCOMPARE(form.focusWidget(), form.Ui().MenuList); // focused once the window is active
 
     // What the screen shows inside the window's frame.
     QCoreApplication::processEvents();
     const QRect frame = form.frameGeometry();
-    const QImage shot = form.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
+    const QImage shot = form.screen()
+                            ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
                             .toImage()
                             .convertToFormat(QImage::Format_RGB32);
     QVERIFY(shot.save(ScreenshotPath()));

@@ -55,4 +55,4 @@ inline Item Find(const MenuTree& tree, const std::string& text)
     return nullptr;
 }
 
-}  // namespace qv::test
+} // namespace qv::test
