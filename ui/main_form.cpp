@@ -97,6 +97,7 @@ TMainForm::TMainForm(Prompts& prompts, QWidget* parent) : QWidget(parent), promp
         });
     }
 
+    InstallShortcuts();
     view_->setFocus(Qt::OtherFocusReason);
 }
 
@@ -327,6 +328,26 @@ void TMainForm::GenerateButtonClick(QObject*)
     // The folder is remembered before the writing, whatever becomes of it.
     RememberFolderOf(kGenerateFolder, *file);
     GenerateParameterFile(tree_, *file);
+}
+
+// ---- keys beyond the buttons ----
+
+void TMainForm::AddShortcut(const QList<QKeySequence>& keys, const QString& description,
+                            void (TMainForm::*command)())
+{
+    shortcuts_.Add(keys, description, [this, command] { RunCommand([&] { (this->*command)(); }); });
+}
+
+void TMainForm::InstallShortcuts()
+{
+    // One line each; the F1 window lists them in this order.
+    AddShortcut({QKeySequence(Qt::Key_F1)}, QStringLiteral("Show this list of keyboard shortcuts"),
+                &TMainForm::ShowShortcutsWindow);
+}
+
+void TMainForm::ShowShortcutsWindow()
+{
+    shortcuts_.ShowHelpWindow();
 }
 
 } // namespace qv

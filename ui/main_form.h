@@ -6,6 +6,7 @@
 #include "model/menu_tree.h"
 #include "ui/main_form_ui.h"
 #include "ui/menu_tree_view.h"
+#include "ui/shortcuts.h"
 
 #include <QString>
 #include <QWidget>
@@ -36,6 +37,7 @@ public:
     MenuItemModel* Model() const noexcept { return model_; }
     MenuTreeView* View() const noexcept { return view_; }
     QScrollArea* ScrollArea() const noexcept { return scrollArea_; }
+    ShortcutRegistry& Shortcuts() noexcept { return shortcuts_; }
 
     // The handlers. They may throw; the buttons reach them through
     // RunCommand, and so should anything else that calls them.
@@ -76,6 +78,11 @@ public:
 
 private:
     enum Box { LabelBox, UrlBox, TargetBox };
+    // The keys the window offers beyond its buttons; each runs through RunCommand.
+    void InstallShortcuts();
+    void AddShortcut(const QList<QKeySequence>& keys, const QString& description,
+                     void (TMainForm::*command)());
+    void ShowShortcutsWindow();
     // Reads the remembered folder, runs the dialog there; the confirmed file
     // name as bytes, or nothing when the user cancelled.
     std::optional<std::string> ChooseFile(Dialog dialog, const char* folderValue);
@@ -97,6 +104,7 @@ private:
     // not valid text); cleared when the box is emptied or filled again.
     std::array<bool, 3> boxByteWise_{};
     std::array<QString, 3> lastFileName_;
+    ShortcutRegistry shortcuts_{this};
 };
 
 } // namespace qv
