@@ -39,8 +39,6 @@ TMainForm::TMainForm(QWidget* parent) : TMainForm(DefaultPrompts(), parent)
 
 TMainForm::TMainForm(Prompts& prompts, QWidget* parent) : QWidget(parent), prompts_(prompts)
 {
-    setWindowTitle(QString::fromLatin1(product::kCaptionPrefix) + QString::fromLatin1(product::kWebAddress));
-
     // The controls keep their places; a window smaller than they need
     // scrolls instead of squeezing them.
     scrollArea_ = new QScrollArea(this);
@@ -52,8 +50,8 @@ TMainForm::TMainForm(Prompts& prompts, QWidget* parent) : QWidget(parent), promp
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("FormContent"));
     content->setMinimumSize(kDesignedClientSize);
-    view_ = new MenuTreeView;
-    ui_.SetupUi(content, view_);
+    ui_.SetupUi(content);
+    view_ = ui_.MenuList;
     scrollArea_->setWidget(content);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

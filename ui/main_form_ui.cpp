@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QPixmap>
 #include <QWidget>
 #include <QWindow>
@@ -28,53 +29,40 @@ namespace qv {
 
 namespace {
 
-// The room a push button leaves for its glyph and caption: its width less the
-// bevel on either side.
-constexpr int kButtonWidth = 97;
-constexpr int kButtonHeight = 25;
-constexpr int kButtonContentWidth = kButtonWidth - 2 * 2;
-constexpr int kGlyphSpacing = 4; // between glyph and caption, as the style draws it
-constexpr int kLabelWidth = 52;
-
-struct ButtonSpec {
-    const char* name;
-    const char* caption;
-    int left;
-    int top;
-    const char* glyph; // file under :/quorvane/glyphs
-    int glyphWidth;    // width of one image; the strip may hold two
-    int glyphHeight;
+// Each button's glyph: the file under :/quorvane/glyphs and how many images
+// its strip holds (the size of one image is the button's icon size).
+struct GlyphSpec {
+    const char* button;
+    const char* file;
     int images;
 };
 
-// In tab order (the order matters: SetupUi chains them after MenuList).
-constexpr ButtonSpec kButtons[] = {
-    {"AddNodeButton", "Add Node", 8, 496, "add_node", 13, 13, 1},
-    {"AddSubNodeButton", "Add SubNode", 8, 520, "add_subnode", 13, 13, 1},
-    {"ExpandButton", "Expand All", 704, 496, "expand", 16, 16, 2},
-    {"CollapseButton", "Collapse All", 704, 520, "collapse", 16, 16, 2},
-    {"ExitButton", "E&xit", 704, 552, "exit", 20, 20, 1},
-    {"SaveProjectButton", "Save Project", 592, 496, "save_project", 20, 20, 2},
-    {"GenerateButton", "Generate", 592, 552, "generate", 20, 20, 1},
-    {"LoadProjectButton", "Load Project", 592, 520, "load_project", 20, 20, 2},
-    {"SeperatorButton", "Seperator", 8, 552, "seperator", 20, 20, 2},
-    {"DeleteButton", "Delete Node", 424, 552, "delete", 17, 17, 1},
-    {"EditButton", "Edit Node", 424, 496, "edit", 20, 20, 1},
-    {"BitBtn1", "Apply", 424, 520, "apply", 18, 18, 1},
+constexpr GlyphSpec kGlyphs[] = {
+    {"AddNodeButton", "add_node", 1},    {"AddSubNodeButton", "add_subnode", 1},
+    {"ExpandButton", "expand", 2},       {"CollapseButton", "collapse", 2},
+    {"ExitButton", "exit", 1},           {"SaveProjectButton", "save_project", 2},
+    {"GenerateButton", "generate", 1},   {"LoadProjectButton", "load_project", 2},
+    {"SeperatorButton", "seperator", 2}, {"DeleteButton", "delete", 1},
+    {"EditButton", "edit", 1},           {"BitBtn1", "apply", 1},
+    {"SpeedButton1", "about", 1},        {"UpButton", "up", 1},
+    {"DownButton", "down", 1},
 };
 
-constexpr const char* kLabelCaptions[] = {"Menu label", "Menu URL", "URL target"};
+// The room a push button's bevel takes on either side, and the gap the style
+// leaves between glyph and caption.
+constexpr int kButtonBevel = 2;
+constexpr int kGlyphSpacing = 4;
 
 // A glyph strip's first image is the picture; a second one is the disabled
 // look. Each image also comes doubled pixel for pixel, which a screen of
 // twice the density picks, so the pixel art stays sharp there.
-QIcon Glyph(const char* file, int width, int height, int images)
+QIcon Glyph(const char* file, QSize size, int images)
 {
     RegisterQuorvaneResources();
     const QPixmap strip(QStringLiteral(":/quorvane/glyphs/%1.png").arg(QLatin1String(file)));
     QIcon icon;
     auto add = [&](int index, QIcon::Mode mode) {
-        const QPixmap image = strip.copy(index * width, 0, width, height);
+        const QPixmap image = strip.copy(index * size.width(), 0, size.width(), size.height());
         icon.addPixmap(image, mode);
         QPixmap doubled = image.scaled(image.size() * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation);
         doubled.setDevicePixelRatio(2);
@@ -86,48 +74,31 @@ QIcon Glyph(const char* file, int width, int height, int images)
     return icon;
 }
 
-template <typename W> W* Make(QWidget* parent, const char* name, int left, int top, int width, int height)
+// The font every control takes: an 11 px sans (the designed 8 pt at 96 dpi),
+// narrowed where the local sans runs wider than the one the form was laid out
+// with, so that every caption fits its fixed box.
+QFont FittedFont(const std::vector<QLabel*>& labels, const std::vector<QPushButton*>& buttons)
 {
-    auto* w = new W(parent);
-    w->setObjectName(QString::fromLatin1(name));
-    w->setGeometry(left, top, width, height);
-    return w;
-}
+    QFont font(QStringLiteral("Sans Serif"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(11);
+    font.setWeight(QFont::Normal);
 
-QPushButton* Button(QWidget* parent, const ButtonSpec& spec)
-{
-    auto* b = Make<QPushButton>(parent, spec.name, spec.left, spec.top, kButtonWidth, kButtonHeight);
-    b->setText(QString::fromLatin1(spec.caption));
-    b->setIcon(Glyph(spec.glyph, spec.glyphWidth, spec.glyphHeight, spec.images));
-    b->setIconSize(QSize(spec.glyphWidth, spec.glyphHeight));
-    // No button of the window is its default button; as on any form, Enter
-    // (like Space) clicks the push button that has the focus.
-    b->setDefault(false);
-    b->setAutoDefault(true);
-    return b;
-}
-
-QToolButton* SpeedButton(QWidget* parent, const char* name, int left, int top, const char* glyph, int size)
-{
-    auto* b = Make<QToolButton>(parent, name, left, top, 23, 25);
-    b->setIcon(Glyph(glyph, size, size, 1));
-    b->setIconSize(QSize(size, size));
-    b->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
-
-// The mnemonic character of a caption ("E&xit" -> 'x'), or a null QChar.
-QChar Mnemonic(const QString& caption)
-{
-    for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
-        if (caption[i] == QLatin1Char('&')) {
-            if (caption[i + 1] != QLatin1Char('&'))
-                return caption[i + 1].toLower();
-            ++i;
-        }
-    }
-    return {};
+    std::vector<std::pair<QString, int>> fits;
+    for (const QLabel* label : labels)
+        fits.emplace_back(label->text(), label->width());
+    for (const QPushButton* b : buttons)
+        fits.emplace_back(QString(b->text()).remove(QLatin1Char('&')),
+                          b->width() - 2 * kButtonBevel - b->iconSize().width() - kGlyphSpacing);
+    auto fitsAll = [&](const QFont& f) {
+        const QFontMetrics metrics(f);
+        return std::all_of(fits.begin(), fits.end(), [&](const auto& fit) {
+            return metrics.horizontalAdvance(fit.first) <= fit.second;
+        });
+    };
+    for (int stretch = 100; stretch > QFont::ExtraCondensed && !fitsAll(font); stretch -= 2)
+        font.setStretch(stretch - 2);
+    return font;
 }
 
 // A push button takes no typed characters, so a plain key pressed on one
@@ -150,9 +121,10 @@ protected:
         const auto modifiers = key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
         if (modifiers != Qt::NoModifier || key->text().size() != 1)
             return false;
-        const QChar typed = key->text()[0].toLower();
+        const QKeySequence typed(Qt::ALT | Qt::Key(key->text()[0].toUpper().unicode()));
         for (QPushButton* button : buttons_) {
-            if (button->isVisible() && button->isEnabled() && Mnemonic(button->text()) == typed) {
+            if (button->isVisible() && button->isEnabled() &&
+                QKeySequence::mnemonic(button->text()) == typed) {
                 button->click();
                 return true;
             }
@@ -213,92 +185,22 @@ private:
 
 } // namespace
 
-QFont FormFont()
+void MainFormUi::SetupUi(QWidget* content)
 {
-    QFont font(QStringLiteral("Sans Serif"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(11);
-    font.setWeight(QFont::Normal);
+    setupUi(content);
 
-    // Every caption with the room it has. Local sans fonts often run wider
-    // than the one the form was designed with; narrow the face just enough.
-    std::vector<std::pair<QString, int>> fits;
-    for (const char* caption : kLabelCaptions)
-        fits.emplace_back(QString::fromLatin1(caption), kLabelWidth);
-    for (const ButtonSpec& b : kButtons)
-        fits.emplace_back(QString::fromLatin1(b.caption).remove(QLatin1Char('&')),
-                          kButtonContentWidth - b.glyphWidth - kGlyphSpacing);
-    auto fitsAll = [&](const QFont& f) {
-        const QFontMetrics metrics(f);
-        return std::all_of(fits.begin(), fits.end(), [&](const auto& fit) {
-            return metrics.horizontalAdvance(fit.first) <= fit.second;
-        });
-    };
-    for (int stretch = 100; stretch > QFont::ExtraCondensed && !fitsAll(font); stretch -= 2)
-        font.setStretch(stretch - 2);
-    return font;
-}
-
-void MainFormUi::SetupUi(QWidget* content, QTreeView* menuList)
-{
-    content->setFont(FormFont());
-
-    MenuList = menuList;
-    MenuList->setParent(content);
-    MenuList->setObjectName(QStringLiteral("MenuList"));
-    MenuList->setGeometry(8, 8, 793, 481); // the view sets up its own behaviour
-
-    std::vector<QPushButton*> buttons;
-    for (const ButtonSpec& spec : kButtons)
-        buttons.push_back(Button(content, spec));
-    AddNodeButton = buttons[0];
-    AddSubNodeButton = buttons[1];
-    ExpandButton = buttons[2];
-    CollapseButton = buttons[3];
-    ExitButton = buttons[4];
-    SaveProjectButton = buttons[5];
-    GenerateButton = buttons[6];
-    LoadProjectButton = buttons[7];
-    SeperatorButton = buttons[8];
-    DeleteButton = buttons[9];
-    EditButton = buttons[10];
-    BitBtn1 = buttons[11];
-
-    MenuLabel = Make<QLineEdit>(content, "MenuLabel", 168, 496, 249, 21);
-    MenuURL = Make<QLineEdit>(content, "MenuURL", 168, 520, 249, 21);
-    MenuTarget = Make<QLineEdit>(content, "MenuTarget", 168, 544, 105, 21);
-
-    Label1 = Make<QLabel>(content, "Label1", 112, 496, kLabelWidth, 13);
-    Label2 = Make<QLabel>(content, "Label2", 112, 520, kLabelWidth, 13);
-    Label3 = Make<QLabel>(content, "Label3", 112, 544, kLabelWidth, 13);
-    for (auto [label, caption] : {std::pair{Label1, kLabelCaptions[0]}, std::pair{Label2, kLabelCaptions[1]},
-                                  std::pair{Label3, kLabelCaptions[2]}}) {
-        label->setText(QString::fromLatin1(caption));
-        label->setTextFormat(Qt::PlainText);
+    const std::vector<QPushButton*> buttons{
+        AddNodeButton,  AddSubNodeButton,  ExpandButton,    CollapseButton, ExitButton, SaveProjectButton,
+        GenerateButton, LoadProjectButton, SeperatorButton, DeleteButton,   EditButton, BitBtn1};
+    for (const GlyphSpec& glyph : kGlyphs) {
+        auto* button = content->findChild<QAbstractButton*>(QLatin1String(glyph.button));
+        button->setIcon(Glyph(glyph.file, button->iconSize(), glyph.images));
     }
+    content->setFont(FittedFont({Label1, Label2, Label3}, buttons));
 
-    SpeedButton1 = SpeedButton(content, "SpeedButton1", 560, 552, "about", 18);
-    UpButton = SpeedButton(content, "UpButton", 528, 496, "up", 13);
-    DownButton = SpeedButton(content, "DownButton", 528, 520, "down", 13);
-    for (auto* hidden : {UpButton, DownButton}) {
-        hidden->setEnabled(false);
+    // The arrow buttons are part of the form but never shown or used.
+    for (auto* hidden : {UpButton, DownButton})
         hidden->hide();
-    }
-
-    // Hint texts are kept on the controls but never shown: no tool tip is set.
-    MenuLabel->setProperty("hint", QStringLiteral("Enter visible menu text here ..."));
-    MenuURL->setProperty("hint",
-                         QStringLiteral("Enter the URL to be executed using this menu item here ..."));
-    MenuTarget->setProperty("hint",
-                            QStringLiteral("Enter the target for the menu URL to be executed here ..."));
-    SpeedButton1->setProperty("hint", QStringLiteral("About ..."));
-
-    QWidget* order[] = {MenuList,        AddNodeButton,     AddSubNodeButton, MenuLabel,
-                        MenuURL,         MenuTarget,        ExpandButton,     CollapseButton,
-                        ExitButton,      SaveProjectButton, GenerateButton,   LoadProjectButton,
-                        SeperatorButton, DeleteButton,      EditButton,       BitBtn1};
-    for (std::size_t i = 1; i < std::size(order); ++i)
-        QWidget::setTabOrder(order[i - 1], order[i]);
 
     auto* accelerators = new PlainKeyAccelerators(content, buttons);
     for (QPushButton* button : buttons)

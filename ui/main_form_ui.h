@@ -1,11 +1,11 @@
 #pragma once
-// The window's stored form: every control of the main window with its name,
-// place, size, caption, glyph, hint text and tab order. TMainForm owns the
-// behaviour; this only builds and lays out the controls (as a designer's
-// generated form class would).
-//
-// Places and sizes are device-independent pixels laid out at 96 dpi; Qt scales
-// them (and the form's pixel-sized font) with the screen's device pixel ratio.
+// The window's stored form. Names, places, sizes, captions, hints and the tab
+// order live in ui/main_form.ui (open it in Qt Designer); TMainForm owns the
+// behaviour. Places and sizes are device-independent pixels laid out at
+// 96 dpi; Qt scales them (and the form's pixel-sized font) with the screen's
+// device pixel ratio.
+
+#include "ui_main_form.h"
 
 #include <QFont>
 #include <QIcon>
@@ -26,40 +26,14 @@ namespace qv {
 inline constexpr QRect kDesignedFrame{192, 107, 818, 607};
 inline constexpr QSize kDesignedClientSize{810, 580};
 
-class MainFormUi {
+// The controls of the stored form (ui/main_form.ui, compiled by uic), by their
+// code names, with what a form file cannot say: the glyphs, the font fitted
+// to the captions, the hidden arrow buttons and the plain-key accelerators.
+class MainFormUi : public Ui::MainFormContent {
 public:
-    // Creates the controls as children of content and places them. menuList
-    // is the form's own tree view, set up by itself; it is named and placed here.
-    void SetupUi(QWidget* content, QTreeView* menuList);
-
-    QTreeView* MenuList = nullptr;
-    QPushButton* AddNodeButton = nullptr;
-    QPushButton* AddSubNodeButton = nullptr;
-    QLineEdit* MenuLabel = nullptr;
-    QLineEdit* MenuURL = nullptr;
-    QLineEdit* MenuTarget = nullptr;
-    QLabel* Label1 = nullptr;
-    QLabel* Label2 = nullptr;
-    QLabel* Label3 = nullptr;
-    QPushButton* ExpandButton = nullptr;
-    QPushButton* CollapseButton = nullptr;
-    QPushButton* ExitButton = nullptr;
-    QPushButton* SaveProjectButton = nullptr;
-    QPushButton* GenerateButton = nullptr;
-    QPushButton* LoadProjectButton = nullptr;
-    QPushButton* SeperatorButton = nullptr;
-    QPushButton* DeleteButton = nullptr;
-    QPushButton* EditButton = nullptr;
-    QPushButton* BitBtn1 = nullptr;
-    QToolButton* UpButton = nullptr;
-    QToolButton* DownButton = nullptr;
-    QToolButton* SpeedButton1 = nullptr;
+    // Creates the controls as children of content and places them.
+    void SetupUi(QWidget* content);
 };
-
-// The font every control takes: an 11 px sans (the designed 8 pt at 96 dpi),
-// narrowed where the local sans runs wider than the one the form was laid out
-// with, so that every caption fits its fixed box.
-QFont FormFont();
 
 // Gives a top-level window its caption, its designed place and its outer size.
 // The outer size needs the window manager's frame, known only once the window

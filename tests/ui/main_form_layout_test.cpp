@@ -63,7 +63,7 @@ struct Form {
     Form()
     {
         window.resize(qv::kDesignedClientSize);
-        ui.SetupUi(&window, new QTreeView);
+        ui.SetupUi(&window);
         QObject::connect(ui.ExitButton, &QPushButton::clicked, [this] { ++exitClicks; });
     }
 
