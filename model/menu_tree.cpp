@@ -288,7 +288,8 @@ void MenuTree::SetExpanded(Item item, bool expanded)
     if (item->expanded_ == expanded)
         return;
     item->expanded_ = expanded;
-    Notify([&](MenuTreeObserver& o) { o.ExpansionChanged(item); });
+    Notify([&](MenuTreeObserver& o) { o.ExpandedFlagChanged(item); });
+    SelectCollapsedAncestor(item);
 }
 
 void MenuTree::SetSubtreeExpanded(MenuItem* start, bool expanded) noexcept
@@ -319,7 +320,14 @@ void MenuTree::CollapseItemSubtree(Item item)
 {
     SetSubtreeExpanded(item, false);
     Notify([&](MenuTreeObserver& o) { o.ExpansionChanged(item); });
-    if (IsAncestorOf(item, selected_)) {
+    SelectCollapsedAncestor(item);
+}
+
+void MenuTree::SelectCollapsedAncestor(Item item)
+{
+    // As in a desktop tree: closing a submenu that holds the selected item
+    // selects the submenu instead of leaving the selection out of sight.
+    if (!item->expanded_ && IsAncestorOf(item, selected_)) {
         selected_ = item;
         Notify([](MenuTreeObserver& o) { o.SelectionChanged(); });
     }

@@ -86,6 +86,9 @@ public:
     // Expanded flags changed for the item and possibly items below it;
     // nullptr means anywhere in the tree.
     virtual void ExpansionChanged(Item /*subtree*/) {}
+    // Only this item's own flag changed (SetExpanded: the user opened or
+    // closed one submenu).
+    virtual void ExpandedFlagChanged(Item /*item*/) {}
     virtual void SelectionChanged() {}
     virtual void DropTargetChanged() {}
     // Everything may have changed (ClearItems, or the end of a bulk update).
@@ -133,7 +136,9 @@ public:
 
     // View state.
     bool IsExpanded(Item item) const noexcept { return item->expanded_; }
-    void SetExpanded(Item item, bool expanded); // the user's own click
+    // The user's own click: one submenu opens or closes, its children keep
+    // their flags. Closing one above the selected item selects it.
+    void SetExpanded(Item item, bool expanded);
     void ExpandItemSubtree(Item item);
     void CollapseItemSubtree(Item item);
     void ExpandAllItems();
@@ -174,6 +179,7 @@ private:
     void Unlink(MenuItem* node) noexcept;
     void Link(MenuItem* parent, std::size_t row, MenuItem* node);
     void SetSubtreeExpanded(MenuItem* node, bool expanded) noexcept;
+    void SelectCollapsedAncestor(Item item);
     void ReserveOneMore(MenuItem* parent);
     void FreeSubtree(MenuItem* node) noexcept;
     void FreeAll() noexcept;

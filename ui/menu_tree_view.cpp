@@ -24,17 +24,6 @@ namespace {
 // Marks our own drags; nothing outside this view understands it.
 const QString kItemDragFormat = QStringLiteral("application/x-quorvane-menu-item");
 
-class SyncScope {
-public:
-    explicit SyncScope(int& depth) : depth_(depth) { ++depth_; }
-    ~SyncScope() { --depth_; }
-    SyncScope(const SyncScope&) = delete;
-    SyncScope& operator=(const SyncScope&) = delete;
-
-private:
-    int& depth_;
-};
-
 // In-place editing with no length limit: a line edit would cut a long item
 // text to 32767 characters, and confirming would save the cut text.
 class ItemTextDelegate final : public QStyledItemDelegate {
@@ -128,7 +117,9 @@ void MenuTreeView::SyncExpansion(Item subtree)
 {
     if (tree_ == nullptr || tree_->ItemCount() == 0)
         return;
-    SyncScope scope(syncing_);
+    // What the view opens or closes here is the tree's doing, not the user's:
+    // it must not come back as a click (a submenu kept shut for its depth
+    // would otherwise lose its flag).
     const QSignalBlocker blocker(this);
 
     Item first = subtree ? subtree : tree_->FirstTopLevelItem();
@@ -171,7 +162,8 @@ void MenuTreeView::SyncSelection()
 {
     if (tree_ == nullptr)
         return;
-    SyncScope scope(syncing_);
+    // The selection model reports what is done here as a change of its own;
+    // that reaches the tree as the selection it already has, and stops there.
     const Item selected = tree_->Selected();
     const QModelIndexList rows = selectionModel()->selectedRows();
     const Item shown = rows.isEmpty() ? nullptr : model_->ItemOf(rows.front());
@@ -207,10 +199,8 @@ void MenuTreeView::ItemInserted(Item item)
 
 void MenuTreeView::ItemRemoved(Item parent, std::size_t)
 {
-    if (parent != nullptr) {
-        SyncScope scope(syncing_);
+    if (parent != nullptr)
         SyncExpandedFlag(parent);
-    }
     SyncSelection();
 }
 
@@ -221,14 +211,17 @@ void MenuTreeView::ItemMoved(Item)
 
 void MenuTreeView::ExpansionChanged(Item subtree)
 {
-    if (syncing_ == 0)
-        SyncExpansion(subtree);
+    SyncExpansion(subtree);
+}
+
+void MenuTreeView::ExpandedFlagChanged(Item item)
+{
+    SyncExpandedFlag(item);
 }
 
 void MenuTreeView::SelectionChanged()
 {
-    if (syncing_ == 0)
-        SyncSelection();
+    SyncSelection();
 }
 
 void MenuTreeView::DropTargetChanged()
@@ -247,26 +240,17 @@ void MenuTreeView::TreeReset()
 void MenuTreeView::OnViewExpanded(const QModelIndex& index, bool expanded)
 {
     Item item = model_->ItemOf(index);
-    if (syncing_ != 0 || item == nullptr || !tree_->HasChildItems(item))
-        return;
-    {
-        SyncScope scope(syncing_);
+    if (item != nullptr && tree_->HasChildItems(item))
         tree_->SetExpanded(item, expanded);
-    }
-    // As in a desktop tree: closing a submenu that holds the selected item
-    // selects the submenu instead of leaving the selection out of sight.
-    if (!expanded && tree_->IsAncestorOf(item, tree_->Selected()))
-        tree_->SetSelected(item);
 }
 
 void MenuTreeView::OnViewSelectionChanged()
 {
     // Qt adjusts its selection on its own while rows go; the tree has its
     // own rule for that and announces it when the change is complete.
-    if (syncing_ != 0 || tree_ == nullptr || model_->InStructuralChange())
+    if (tree_ == nullptr || model_->InStructuralChange())
         return;
     const QModelIndexList rows = selectionModel()->selectedRows();
-    SyncScope scope(syncing_);
     tree_->SetSelected(rows.isEmpty() ? nullptr : model_->ItemOf(rows.front()));
 }
 

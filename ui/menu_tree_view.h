@@ -1,7 +1,8 @@
 #pragma once
-// The tree view MenuList. It shows a MenuItemModel and keeps the view state
-// of the menu tree (expanded flags, selected item, drop target) in step with
-// what the view shows, in both directions. Drags move items within this view
+// The tree view MenuList. It shows a MenuItemModel and follows the view state
+// that the menu tree owns (expanded flags, selected item, drop target); the
+// user's clicks and keys reach the tree as requests, and the view shows what
+// the tree then announces. Drags move items within this view
 // only; what a drag over the tree and a drop do is decided by the handlers
 // the window installs.
 
@@ -33,7 +34,6 @@ public:
 
     // Shows the model and follows its tree. Call once.
     void Attach(MenuItemModel* model);
-    MenuItemModel* MenuModel() const noexcept { return model_; }
 
     void SetDragHandlers(DragOverHandler over, DragDropHandler drop);
 
@@ -43,7 +43,6 @@ public:
     bool DragOverAt(QPoint viewportPos, DragState state, QObject* source);
     void DropAt(QPoint viewportPos, QObject* source);
     void EndItemDrag();
-    bool IsDragging() const noexcept { return dragging_; }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -59,10 +58,13 @@ protected:
 private:
     // MenuTreeObserver: the view state, and the places where Qt's own idea of
     // selection or expansion may have drifted after a structural change.
+    // Every one of them is idempotent, so the echo of a user's own click ends
+    // at the tree, which ignores a state it already has.
     void ItemInserted(Item item) override;
     void ItemRemoved(Item parent, std::size_t row) override;
     void ItemMoved(Item item) override;
     void ExpansionChanged(Item subtree) override;
+    void ExpandedFlagChanged(Item item) override;
     void SelectionChanged() override;
     void DropTargetChanged() override;
     void TreeReset() override;
@@ -77,7 +79,6 @@ private:
 
     MenuItemModel* model_ = nullptr;
     MenuTree* tree_ = nullptr;
-    int syncing_ = 0; // >0 while the view is being brought in step with the tree
     bool dragging_ = false;
     bool overTree_ = false;
     DragOverHandler dragOver_;
