@@ -1,5 +1,7 @@
 #include "base/exceptions.h"
 
+#include <new>
+
 namespace qv {
 
 EInOutError::EInOutError(int code) : Exception(InOutMessage(code)), code_(code)
@@ -58,6 +60,21 @@ std::string FormatText(std::string_view pattern, long long number, std::string_v
     withNumber += std::to_string(number);
     withNumber.append(pattern.substr(at + 2));
     return FormatText(withNumber, arg);
+}
+
+std::string FailureMessage(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const Exception& e) {
+        return e.Message();
+    } catch (const std::bad_alloc&) {
+        return "Out of memory";
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "Unknown error";
+    }
 }
 
 } // namespace qv

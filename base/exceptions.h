@@ -61,6 +61,10 @@ std::string InOutMessage(int code);
 // added when the message is not empty and its last byte sorts after '.'.
 std::string ErrorBoxText(std::string_view message);
 
+// The message of whatever a command threw: ours carry their own, running out
+// of memory reads "Out of memory", anything else its what() or "Unknown error".
+std::string FailureMessage(std::exception_ptr failure);
+
 // printf-style "%s" / "%d" substitution for our fixed message patterns.
 std::string FormatText(std::string_view pattern, std::string_view arg);
 std::string FormatText(std::string_view pattern, long long number, std::string_view arg);

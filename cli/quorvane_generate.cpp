@@ -198,12 +198,8 @@ int Main(int argc, char** argv)
     try {
         Run(options);
         return kSuccess;
-    } catch (const Exception& error) {
-        PrintError(error.Message());
-    } catch (const std::bad_alloc&) {
-        PrintError("Out of memory");
-    } catch (const std::exception& error) {
-        PrintError(error.what());
+    } catch (...) {
+        PrintError(FailureMessage(std::current_exception()));
     }
     return kFailure;
 }

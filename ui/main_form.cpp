@@ -116,18 +116,7 @@ void TMainForm::ConnectButton(QAbstractButton* button, void (TMainForm::*handler
 void TMainForm::ShowFailure(std::exception_ptr failure) noexcept
 {
     try {
-        std::string message;
-        try {
-            std::rethrow_exception(failure);
-        } catch (const Exception& e) {
-            message = e.Message();
-        } catch (const std::bad_alloc&) {
-            message = "Out of memory";
-        } catch (const std::exception& e) {
-            message = e.what();
-        } catch (...) {
-            message = "Unknown error";
-        }
+        const std::string message = FailureMessage(failure);
         prompts_.ShowErrorBox(this, DisplayText(ErrorBoxText(message)));
     } catch (...) {
         // Nothing is left to report with; the window carries on.
