@@ -254,9 +254,12 @@ void TreeEditingTest::scriptsUndoAndRedo()
     QCOMPARE(states.front(), s.start);
     for (const Step& step : s.steps) {
         step(w);
+        QVERIFY(w.ViewInStep());
         if (w.Bytes() != states.back())
             states.push_back(w.Bytes());
     }
+    // Expanding, collapsing and selecting made no steps of their own.
+    QCOMPARE(w.history.UndoCount(), states.size() - 1);
     QCOMPARE(states.back(), s.end);
     QCOMPARE(w.prompts.errors, std::vector<QString>());
     // Every change is one step back, down to the start; then nothing more.
@@ -265,6 +268,7 @@ void TreeEditingTest::scriptsUndoAndRedo()
         QCOMPARE(w.Bytes(), states[i]);
         QVERIFY(w.ViewInStep());
     }
+    QVERIFY(!w.history.CanUndo());
     w.Key(Qt::Key_Z, kCtrl);
     QCOMPARE(w.Bytes(), s.start);
     // And forward again, with either redo key.
