@@ -185,6 +185,7 @@ Item MenuTree::AppendChildItem(Item parent, std::string_view text)
 
 void MenuTree::SetItemText(Item item, std::string_view text)
 {
+    Notify([&](MenuTreeObserver& o) { o.ItemTextAboutToChange(item); });
     store_->SetText(item, text);
     Notify([&](MenuTreeObserver& o) { o.ItemTextChanged(item); });
 }
@@ -281,6 +282,29 @@ void MenuTree::MoveItemBefore(Item item, Item destination)
         parent->expanded_ = true;
         Notify([&](MenuTreeObserver& o) { o.ExpansionChanged(parent); });
     }
+}
+
+void MenuTree::MoveItemTo(Item item, Item newParent, std::size_t row)
+{
+    MenuItem* outer = Outer(newParent);
+    MenuItem* oldParent = item->parent_;
+    if (outer == oldParent && row == item->row_)
+        return;
+    if (outer != oldParent) {
+        try {
+            ReserveOneMore(outer);
+        } catch (const std::bad_alloc&) {
+            throw EOutOfResources(kInsertFailed);
+        }
+    }
+    // Qt's convention counts the destination before the item leaves.
+    const std::size_t destinationRow = outer == oldParent && row > item->row_ ? row + 1 : row;
+    Notify([&](MenuTreeObserver& o) { o.ItemAboutToBeMoved(item, newParent, destinationRow); });
+    Unlink(item);
+    if (oldParent->children_.empty())
+        oldParent->expanded_ = false;
+    Link(outer, row, item);
+    Notify([&](MenuTreeObserver& o) { o.ItemMoved(item); });
 }
 
 void MenuTree::SetExpanded(Item item, bool expanded)

@@ -82,6 +82,8 @@ public:
     // (the convention of QAbstractItemModel::beginMoveRows).
     virtual void ItemAboutToBeMoved(Item /*item*/, Item /*newParent*/, std::size_t /*destinationRow*/) {}
     virtual void ItemMoved(Item /*item*/) {}
+    // The item still has its old text (an edit history keeps it).
+    virtual void ItemTextAboutToChange(Item /*item*/) {}
     virtual void ItemTextChanged(Item /*item*/) {}
     // Expanded flags changed for the item and possibly items below it;
     // nullptr means anywhere in the tree.
@@ -133,6 +135,13 @@ public:
     void DeleteItem(Item item);
     void ClearItems();
     void MoveItemBefore(Item item, Item destination);
+    // Moves item with its subtree to row `row` of newParent (nullptr: the top
+    // level), row counted as if item had already left its place. Unlike
+    // MoveItemBefore it can make an item a last child, and it changes no
+    // expanded flag but that of an old parent left without children.
+    // Throws EOutOfResources; nothing moves then. newParent must not lie in
+    // item's subtree.
+    void MoveItemTo(Item item, Item newParent, std::size_t row);
 
     // View state.
     bool IsExpanded(Item item) const noexcept { return item->expanded_; }

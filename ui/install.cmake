@@ -1,5 +1,6 @@
 # Installs the program so that a desktop's application menu shows it: the
-# binary, its desktop entry and its icon in the hicolor theme.
+# binary, its desktop entry, its icon in the hicolor theme, and the type of
+# its project files (*.qvp), so that a double click on one opens it.
 include(GNUInstallDirs)
 
 if(TARGET quorvane)
@@ -12,6 +13,8 @@ endif()
 
 if(UNIX AND NOT APPLE)
   install(FILES ${CMAKE_CURRENT_LIST_DIR}/quorvane.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  install(FILES ${CMAKE_CURRENT_LIST_DIR}/quorvane-mime.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages
+          RENAME quorvane.xml)
   install(FILES ${CMAKE_CURRENT_LIST_DIR}/resources/icon/quorvane.svg
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
   foreach(size 16 32 48 128 256)

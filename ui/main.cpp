@@ -1,8 +1,9 @@
 // Quorvane: builds a web page's popup menu as a tree and writes the
 // parameter file its menu applet reads.
 //
-// The program reads no arguments of its own; QApplication takes Qt's standard
-// options (-geometry, -platform, ...) and everything else is ignored.
+// The program's one argument is a project file to open at start (as a desktop
+// passes it on a double click); QApplication takes Qt's standard options
+// (-geometry, -platform, ...) and other options are ignored.
 
 #include "ui/main_form.h"
 #include "ui/startup.h"
@@ -16,6 +17,7 @@ int main(int argc, char* argv[])
 
     qv::TMainForm MainForm;
     qv::ShowMainWindow(&MainForm, MainForm.Ui().MenuList, qv::StartupShowState());
+    qv::OpenProjectFromArguments(MainForm, argc, argv);
 
     // Closing the window (Exit, the close box, Alt+F4) ends the loop; nothing
     // is saved on the way out.

@@ -10,6 +10,7 @@
 #include "ui/product_info.h"
 #include "ui/prompts.h"
 #include "ui/text_codec.h"
+#include "ui/tree_editing.h"
 
 #include <QDir>
 #include <QFile>
@@ -95,6 +96,7 @@ TMainForm::TMainForm(Prompts& prompts, QWidget* parent) : QWidget(parent), promp
         });
     }
 
+    editing_ = std::make_unique<TreeEditing>(tree_);
     InstallShortcuts();
     view_->setFocus(Qt::OtherFocusReason);
 }
@@ -294,12 +296,16 @@ void TMainForm::SaveProjectButtonClick(QObject*)
 void TMainForm::LoadProjectButtonClick(QObject*)
 {
     const std::optional<std::string> file = ChooseFile(OpenDialog1, kProjectFolder);
-    if (!file)
-        return;
+    if (file)
+        LoadProjectFrom(*file);
+}
+
+void TMainForm::LoadProjectFrom(const std::string& fileName)
+{
     // The file is read whole before the tree is emptied, so a name that
     // cannot be opened or read costs the user nothing.
-    LoadProjectFile(tree_, *file);
-    RememberFolderOf(kProjectFolder, *file);
+    LoadProjectFile(tree_, fileName);
+    RememberFolderOf(kProjectFolder, fileName);
 }
 
 void TMainForm::GenerateButtonClick(QObject*)
@@ -330,11 +336,78 @@ void TMainForm::InstallShortcuts()
     // One line each; the F1 window lists them in this order.
     AddShortcut({QKeySequence(Qt::Key_F1)}, QStringLiteral("Show this list of keyboard shortcuts"),
                 &TMainForm::ShowShortcutsWindow);
+    AddShortcut({QKeySequence(Qt::CTRL | Qt::Key_Z)}, QStringLiteral("Undo the last change of the menu"),
+                &TMainForm::UndoTreeChange);
+    AddShortcut({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)},
+                QStringLiteral("Redo the change undone last"), &TMainForm::RedoTreeChange);
+    AddShortcut({QKeySequence(Qt::ALT | Qt::Key_Up)},
+                QStringLiteral("Move the selected item with its submenu up one place"),
+                &TMainForm::MoveItemUp);
+    AddShortcut({QKeySequence(Qt::ALT | Qt::Key_Down)},
+                QStringLiteral("Move the selected item with its submenu down one place"),
+                &TMainForm::MoveItemDown);
+    AddShortcut({QKeySequence(Qt::ALT | Qt::Key_Right)},
+                QStringLiteral("Make the selected item the last child of the item above it"),
+                &TMainForm::IndentItem);
+    AddShortcut({QKeySequence(Qt::ALT | Qt::Key_Left)},
+                QStringLiteral("Move the selected item out of its submenu, right after its parent"),
+                &TMainForm::OutdentItem);
+    AddShortcut({QKeySequence(Qt::CTRL | Qt::Key_C)},
+                QStringLiteral("Copy the selected item with its submenu (as project text)"),
+                &TMainForm::CopyItem);
+    AddShortcut({QKeySequence(Qt::CTRL | Qt::Key_X)},
+                QStringLiteral("Cut the selected item with its submenu"), &TMainForm::CutItem);
+    AddShortcut({QKeySequence(Qt::CTRL | Qt::Key_V)},
+                QStringLiteral("Paste the copied items before the selected item"), &TMainForm::PasteItems);
+    AddShortcut({QKeySequence(Qt::CTRL | Qt::Key_D)},
+                QStringLiteral("Duplicate the selected item with its submenu right after itself"),
+                &TMainForm::DuplicateItem);
 }
 
 void TMainForm::ShowShortcutsWindow()
 {
     shortcuts_.ShowHelpWindow();
+}
+
+void TMainForm::UndoTreeChange()
+{
+    editing_->Undo();
+}
+void TMainForm::RedoTreeChange()
+{
+    editing_->Redo();
+}
+void TMainForm::MoveItemUp()
+{
+    editing_->MoveUp();
+}
+void TMainForm::MoveItemDown()
+{
+    editing_->MoveDown();
+}
+void TMainForm::IndentItem()
+{
+    editing_->Indent();
+}
+void TMainForm::OutdentItem()
+{
+    editing_->Outdent();
+}
+void TMainForm::CopyItem()
+{
+    editing_->Copy();
+}
+void TMainForm::CutItem()
+{
+    editing_->Cut();
+}
+void TMainForm::PasteItems()
+{
+    editing_->Paste();
+}
+void TMainForm::DuplicateItem()
+{
+    editing_->Duplicate();
 }
 
 } // namespace qv

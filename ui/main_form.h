@@ -13,6 +13,7 @@
 
 #include <array>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -23,6 +24,7 @@ namespace qv {
 
 class MenuItemModel;
 class Prompts;
+class TreeEditing;
 
 class TMainForm : public QWidget {
     Q_OBJECT
@@ -38,6 +40,8 @@ public:
     MenuTreeView* View() const noexcept { return view_; }
     QScrollArea* ScrollArea() const noexcept { return scrollArea_; }
     ShortcutRegistry& Shortcuts() noexcept { return shortcuts_; }
+    // Undo history, keyboard moves and the clipboard of the tree.
+    TreeEditing& Editing() noexcept { return *editing_; }
 
     // The handlers. They may throw; the buttons reach them through
     // RunCommand, and so should anything else that calls them.
@@ -56,6 +60,9 @@ public:
     void MenuListDragOver(QObject* Sender, QObject* Source, int X, int Y, MenuTreeView::DragState State,
                           bool& Accept);
     void MenuListDragDrop(QObject* Sender, QObject* Source, int X, int Y);
+    // Load Project's work once a file is chosen: the file loaded, its folder
+    // remembered. Also how a project named on the command line opens.
+    void LoadProjectFrom(const std::string& fileName);
 
     // Runs a command; a failure ends it and shows the error box. The window
     // keeps whatever state the command reached.
@@ -83,6 +90,16 @@ private:
     void AddShortcut(const QList<QKeySequence>& keys, const QString& description,
                      void (TMainForm::*command)());
     void ShowShortcutsWindow();
+    void UndoTreeChange();
+    void RedoTreeChange();
+    void MoveItemUp();
+    void MoveItemDown();
+    void IndentItem();
+    void OutdentItem();
+    void CopyItem();
+    void CutItem();
+    void PasteItems();
+    void DuplicateItem();
     // Reads the remembered folder, runs the dialog there; the confirmed file
     // name as bytes, or nothing when the user cancelled.
     std::optional<std::string> ChooseFile(Dialog dialog, const char* folderValue);
@@ -105,6 +122,7 @@ private:
     std::array<bool, 3> boxByteWise_{};
     std::array<QString, 3> lastFileName_;
     ShortcutRegistry shortcuts_{this};
+    std::unique_ptr<TreeEditing> editing_; // goes before the tree it listens to
 };
 
 } // namespace qv

@@ -1,5 +1,6 @@
 #include "ui/startup.h"
 
+#include "ui/main_form.h"
 #include "ui/main_form_ui.h"
 #include "ui/product_info.h"
 
@@ -54,6 +55,25 @@ void ShowMainWindow(QWidget* window, QWidget* firstFocus, Qt::WindowState state)
         break;
     }
     firstFocus->setFocus(Qt::OtherFocusReason);
+}
+
+std::optional<std::string> ProjectFileArgument(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--")
+            return i + 1 < argc ? std::optional<std::string>(argv[i + 1]) : std::nullopt;
+        if (argument.size() > 1 && argument[0] == '-')
+            continue; // an option, read elsewhere or not at all
+        return argument;
+    }
+    return std::nullopt;
+}
+
+void OpenProjectFromArguments(TMainForm& form, int argc, char** argv)
+{
+    if (const std::optional<std::string> file = ProjectFileArgument(argc, argv))
+        form.RunCommand([&] { form.LoadProjectFrom(*file); });
 }
 
 } // namespace qv

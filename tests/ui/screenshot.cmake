@@ -18,10 +18,10 @@ if(TARGET quorvane)
   set_tests_properties(ui.quorvane_starts PROPERTIES ENVIRONMENT
     "QT_QPA_PLATFORM=offscreen;HOME=${CMAKE_CURRENT_BINARY_DIR}/home;XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/home/.config")
 
-  # cmake --install puts the binary, the desktop entry and the icons where a
-  # desktop looks for them.
+  # cmake --install puts the binary, the desktop entry, the project file type
+  # and the icons where a desktop looks for them.
   set(staged ${CMAKE_CURRENT_BINARY_DIR}/install-check)
   add_test(NAME ui.install_layout
-           COMMAND sh -c "rm -rf \"$1\" && \"$0\" --install \"$2\" --prefix \"$1\" >/dev/null && cd \"$1\" && test -x bin/quorvane && grep -q '^Exec=quorvane$' share/applications/quorvane.desktop && grep -q '^Icon=quorvane$' share/applications/quorvane.desktop && test -s share/icons/hicolor/scalable/apps/quorvane.svg && test -s share/icons/hicolor/48x48/apps/quorvane.png && test -s share/icons/hicolor/256x256/apps/quorvane.png"
+           COMMAND sh -c "rm -rf \"$1\" && \"$0\" --install \"$2\" --prefix \"$1\" >/dev/null && cd \"$1\" && test -x bin/quorvane && grep -q '^Exec=quorvane %f$' share/applications/quorvane.desktop && grep -q '^MimeType=application/x-quorvane-project;$' share/applications/quorvane.desktop && grep -q '<glob pattern=\"[*].qvp\"/>' share/mime/packages/quorvane.xml && grep -q '^Icon=quorvane$' share/applications/quorvane.desktop && test -s share/icons/hicolor/scalable/apps/quorvane.svg && test -s share/icons/hicolor/48x48/apps/quorvane.png && test -s share/icons/hicolor/256x256/apps/quorvane.png"
                    ${CMAKE_COMMAND} ${staged} ${CMAKE_BINARY_DIR})
 endif()
