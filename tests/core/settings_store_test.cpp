@@ -293,6 +293,51 @@ TEST_F(SettingsStore, WriteNeverPassesForDoneWhenTheStoreCannotBeRead)
     }
 }
 
+// Another program changes the value each time the store is opened (as often
+// as `changes` says), between the query for its size and the one for its
+// data included: the read gives the value as one state of the store held it.
+TEST_F(SettingsStore, OneReadSeesOneStateOfAValueBeingChanged)
+{
+    const auto storeWith = [](const std::string& line) {
+        return kHeader + "\n[SOFTWARE]\n\n[SOFTWARE\\\\Quorvane]\n"s + line;
+    };
+    const auto sz = [](const std::string& value) {
+        return "\"dir-project\" = REG_SZ \"" + value + "\\x00\"\n";
+    };
+    struct Case {
+        const char* name;
+        int changes;                       // openings of the store that find it changed
+        std::string (*value)(int opening); // the value after that many openings; "" when removed
+        std::string error;
+    };
+    const Case cases[] = {
+        {"grows", 8, [](int n) { return "/d/" + std::string(10 * n, 'g') + "/"; }, ""},
+        {"shrinks", 8, [](int n) { return "/d/" + std::string(100 - 10 * n, 's') + "/"; }, ""},
+        {"removed after its size was asked for", 8, [](int n) { return n < 4 ? "/d/x/"s : ""s; }, ""},
+        {"grows without end", 100000, [](int n) { return "/d/" + std::string(n, 'e') + "/"; },
+         "Failed to get data for 'dir-project'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteSetting("Quorvane", "dir-project", "/d/");
+        int opened = 0;
+        SetFaultInjector([&](FileOp op) {
+            if (op == FileOp::Open && opened < c.changes) {
+                const std::string value = c.value(++opened);
+                test::WriteFile(StoreFile(), storeWith(value.empty() ? "" : sz(value)));
+            }
+            return 0;
+        });
+        std::string out = "unchanged";
+        const std::string error = ErrorOf([&] { ReadSetting("Quorvane", "dir-project", out); });
+        SetFaultInjector(nullptr);
+        EXPECT_EQ(error, c.error);
+        // The last opening is the query the data came from.
+        EXPECT_EQ(out, c.error.empty() ? c.value(opened) : "unchanged");
+        EXPECT_GE(opened, 4) << "the value did not change between the two queries";
+    }
+}
+
 TEST_F(SettingsStore, ReadOnlyFileIsRespected)
 {
     WriteSetting("Quorvane", "dir-project", "/old/");
