@@ -35,6 +35,8 @@ FIGURES = [
      "BM_SaveProject", "BM_WriteSameBytes", 3.0, True),
     ("quorvane-generate end to end, 1,000,000 items", "cli_bench",
      "BM_GenerateEndToEnd", "BM_CopyProjectFile", 5.0, False),
+    ("read a remembered folder, store of 20,000 keys (baseline: 10,000)", "settings_bench",
+     "BM_ReadSettingOf20000Keys", "BM_ReadSettingOf10000Keys", 3.0, True),
     ("window: load 1,000,000 items", "ui_bench",
      "BM_WindowLoad", "BM_QTreeWidgetLoad", 0.5, True),
     ("window: Expand All", "ui_bench",
