@@ -216,6 +216,31 @@ TEST(SettingsStoreFormat, RefusesWhatItCannotReadWithoutGuessing)
     }
 }
 
+// Many keys, found by their names in any case; a name given twice is found
+// also when the key it belongs to is given twice, far apart.
+TEST(SettingsStoreFormat, ManyKeysAreFoundAndDuplicatesCaught)
+{
+    constexpr int kKeys = 5000;
+    std::string text = "[Big\\\\Key 0]\n\"v\" = REG_SZ \"0\"\n";
+    for (int i = 1; i < kKeys; ++i)
+        text += "[big\\\\KEY " + std::to_string(i) + "]\n\"v\" = REG_SZ \"" + std::to_string(i) + "\"\n";
+    Store store;
+    ASSERT_TRUE(ParseStore(text, store));
+    EXPECT_EQ(store.Keys().size(), kKeys + 2u) << "the root, Big, and its keys";
+    for (int i = 0; i < kKeys; i += 499) {
+        StoreKey* key = store.FindKey("BIG\\key " + std::to_string(i));
+        ASSERT_NE(key, nullptr) << i;
+        EXPECT_EQ(key->path, (i == 0 ? "Big\\Key " : "big\\KEY ") + std::to_string(i)) << "as first written";
+        EXPECT_EQ(Store::FindValue(*key, "V")->data, std::to_string(i));
+    }
+    EXPECT_EQ(store.FindKey("Big\\Key 5000"), nullptr);
+
+    std::size_t badLine = 0;
+    Store again;
+    EXPECT_FALSE(ParseStore(text + "[BIG\\\\key 7]\n\"V\" = REG_SZ \"twice\"\n", again, &badLine));
+    EXPECT_EQ(badLine, 2u * kKeys + 2);
+}
+
 TEST_F(SettingsStore, NothingIsCachedSoEditsByHandAreSeenAtOnce)
 {
     WriteSetting("Quorvane", "dir-project", "/old/");
