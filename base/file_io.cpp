@@ -293,26 +293,36 @@ bool FollowLinks(const std::string& given, Destination& out)
             return true;
         }
         std::error_code ec;
+        const fs::file_status status = fs::symlink_status(at, ec);
+        const bool isLink = status.type() == fs::file_type::symlink;
+        if (ec && status.type() != fs::file_type::not_found)
+            return false;
+#ifdef _WIN32
+        // No descriptor names to look for: a path that is no link is taken
+        // as it is, as it always was.
+        if (!isLink) {
+            out.path = at.string();
+            return true;
+        }
+#endif
         const fs::path folder = fs::canonical(at.has_parent_path() ? at.parent_path() : fs::path("."), ec);
         if (ec)
             return false;
-        at = folder / name;
 #ifndef _WIN32
         if (long process = 0; DescriptorFolder(folder.string(), process) && AllDigits(name.string())) {
-            out.path = at.string();
+            out.path = (folder / name).string();
             out.descriptor = true;
             if (process == static_cast<long>(::getpid()))
                 out.ownDescriptor = std::stoi(name.string());
             return true;
         }
 #endif
-        const fs::file_status status = fs::symlink_status(at, ec);
-        if (status.type() != fs::file_type::symlink) {
-            if (ec && status.type() != fs::file_type::not_found)
-                return false;
-            out.path = at.string();
+        if (!isLink) {
+            // A path given without any link keeps its own spelling.
+            out.path = hop == 0 ? given : (folder / name).string();
             return true;
         }
+        at = folder / name;
         const fs::path link = fs::read_symlink(at, ec);
         if (ec)
             return false;
@@ -345,6 +355,13 @@ bool HoldTempLock(int fd)
 }
 #endif
 
+// The folder a file lies in; "." for a bare name.
+std::filesystem::path FolderOf(const std::string& file)
+{
+    const std::filesystem::path folder = std::filesystem::path(file).parent_path();
+    return folder.empty() ? std::filesystem::path(".") : folder;
+}
+
 // Removes the temporary files earlier saves of target left behind when they
 // were cut off (kill -9, power loss) before renaming or removing them. Only
 // the user's own regular files that no running save holds are removed.
@@ -354,7 +371,7 @@ void RemoveLeftovers(const std::string& target)
     const fs::path targetPath(target);
     const std::string prefix = targetPath.filename().string() + std::string(kTempMark);
     std::error_code ec;
-    for (fs::directory_iterator it(targetPath.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+    for (fs::directory_iterator it(FolderOf(target), ec), end; !ec && it != end; it.increment(ec)) {
         if (!it->path().filename().string().starts_with(prefix))
             continue;
         const std::string leftover = it->path().string();
@@ -459,7 +476,7 @@ bool AtomicFileWriter::OpenTemp(int injected)
     // Best: a file without a name, linked in at commit, so that a save cut
     // off at any point leaves nothing behind. Linking it needs /proc.
     if (injected == 0 && ::access("/proc/self/fd", X_OK) == 0) {
-        const std::string folder = std::filesystem::path(path_).parent_path().string();
+        const std::string folder = FolderOf(path_).string();
         fd_ = SysOpen(folder.c_str(), O_TMPFILE | O_WRONLY, mode);
         if (fd_ >= 0) {
             HoldTempLock(fd_);

@@ -267,6 +267,24 @@ TEST(AtomicFileWriter, SavesKilledHalfWayLeaveNothingForGood)
     EXPECT_EQ(dir.Listing(), "menu.txt other.txt.qvtmp-1-2-3");
 }
 
+// A bare name is saved in the working folder, unnamed temporary file and
+// removal of leftovers included.
+TEST(AtomicFileWriter, BareNamesAreSavedInTheWorkingFolder)
+{
+    TempDir dir;
+    const fs::path before = fs::current_path();
+    fs::current_path(dir.Path());
+    WriteFile("menu.txt.qvtmp-0-0-0", "left over\n");
+    Save("menu.txt", "unnamed\n");
+    EXPECT_EQ(ReadFile("menu.txt"), "unnamed\n");
+    SetFaultInjector([](FileOp op) { return op == FileOp::CreateTemp ? EOPNOTSUPP : 0; });
+    Save("menu.txt", "named\n");
+    SetFaultInjector(nullptr);
+    EXPECT_EQ(ReadFile("menu.txt"), "named\n");
+    fs::current_path(before);
+    EXPECT_EQ(dir.Listing(), "menu.txt");
+}
+
 TEST(SameFile, NamesOfOneFile)
 {
     TempDir dir;
