@@ -58,8 +58,14 @@ int InChild(const std::function<int()>& body)
 {
     std::fflush(nullptr);
     const pid_t pid = ::fork();
-    if (pid == 0)
-        ::_exit(body());
+    if (pid == 0) {
+        int status = 99;
+        try {
+            status = body();
+        } catch (...) {
+        }
+        ::_exit(status); // never back into the test runner
+    }
     int status = 0;
     ::waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
@@ -231,18 +237,22 @@ TEST(AtomicFileWriter, SavesKilledHalfWayLeaveNothingForGood)
         if (pid == 0) {
             if (named)
                 SetFaultInjector([](FileOp op) { return op == FileOp::CreateTemp ? EOPNOTSUPP : 0; });
-            AtomicFileWriter writer(target);
-            writer.Write(std::string(300000, 'n'));
-            (void)::write(ready[1], "x", 1);
-            ::pause();
-            ::_exit(0);
+            try {
+                AtomicFileWriter writer(target);
+                writer.Write(std::string(300000, 'n'));
+                (void)::write(ready[1], "x", 1);
+                ::pause();
+            } catch (...) {
+            }
+            ::_exit(1); // never back into the test runner
         }
+        ::close(ready[1]);
         char c = 0;
-        ASSERT_EQ(::read(ready[0], &c, 1), 1);
+        const auto got = ::read(ready[0], &c, 1);
         ::kill(pid, SIGKILL);
         ::waitpid(pid, nullptr, 0);
         ::close(ready[0]);
-        ::close(ready[1]);
+        ASSERT_EQ(got, 1) << "the save could not even start";
     };
 
     killedHalfWay(false);
