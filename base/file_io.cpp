@@ -216,7 +216,7 @@ int IoCodeFromSystemError(int systemError)
 
 namespace {
 
-// Marks our temporary files: "<target>.qvtmp-<process>-<count>".
+// Marks our temporary files: "<target>.qvtmp-<process>-<count>-<ticks>".
 constexpr std::string_view kTempMark = ".qvtmp-";
 
 // The kernel's own limit on links followed in one lookup.
@@ -238,7 +238,7 @@ std::string UniqueTempName(const std::string& target)
 
 // Where a path leads once every symbolic link on the way is followed.
 struct Destination {
-    std::string path;        // the file itself, in its folder's canonical form
+    std::string path;        // the file itself; as given when no link was followed
     bool descriptor = false; // the name of an open descriptor (of any process)
     int ownDescriptor = -1;  // its number when the descriptor is one of ours
 };
