@@ -17,7 +17,7 @@ namespace {
 
 // A config folder whose store holds the application's key and `keys` others.
 struct StoreOf {
-    std::filesystem::path dir = qv::bench::ScratchDir() / "settings";
+    std::filesystem::path dir = qv::bench::ScratchDir();
     explicit StoreOf(std::size_t keys)
     {
         std::filesystem::create_directories(dir / "quorvane");
