@@ -2,6 +2,7 @@
 // Every failure the program reports is one of these. The names and the class
 // tree are what users and stored scripts see in messages, so they stay fixed.
 
+#include <cstddef>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -64,6 +65,16 @@ std::string ErrorBoxText(std::string_view message);
 // The message of whatever a command threw: ours carry their own, running out
 // of memory reads "Out of memory", anything else its what() or "Unknown error".
 std::string FailureMessage(std::exception_ptr failure);
+// Messages quote a user's own text (an item text) between double quotes, and
+// such a text may be of any length. Gives message with that quoted stretch
+// (from its first double quote to its last) cut to at most maxBytes, at a
+// character boundary, "..." standing for the rest; any other message as it is.
+std::string ShortenQuotedText(std::string_view message, std::size_t maxBytes);
+
+// text with every control character (C0, DEL, C1 whether raw or in UTF-8)
+// shown as \xHH, so that printing it cannot steer a terminal: retitle it,
+// clear it, or move its cursor.
+std::string EscapeControlCharacters(std::string_view text);
 
 // printf-style "%s" / "%d" substitution for our fixed message patterns.
 std::string FormatText(std::string_view pattern, std::string_view arg);

@@ -2,6 +2,7 @@
 
 #include "base/exceptions.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -14,6 +15,7 @@
 #  include <io.h>
 #  include <windows.h>
 #else
+#  include <sys/file.h>
 #  include <unistd.h>
 #endif
 
@@ -166,14 +168,6 @@ bool IsDirectory(const StatBuf& st)
 #endif
 }
 
-std::string UniqueSuffix()
-{
-    static std::atomic<unsigned> counter{0};
-    const auto ticks =
-        static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
-    return ".qvtmp-" + std::to_string(ticks % 1000000007ULL) + "-" + std::to_string(counter++);
-}
-
 } // namespace
 
 void SetFaultInjector(FaultInjector injector)
@@ -220,6 +214,198 @@ int IoCodeFromSystemError(int systemError)
     return systemError;
 }
 
+namespace {
+
+// Marks our temporary files: "<target>.qvtmp-<process>-<count>-<ticks>".
+constexpr std::string_view kTempMark = ".qvtmp-";
+
+// The kernel's own limit on links followed in one lookup.
+constexpr int kMostLinks = 40;
+
+std::string UniqueTempName(const std::string& target)
+{
+    static std::atomic<unsigned> counter{0};
+#ifdef _WIN32
+    const long process = static_cast<long>(::GetCurrentProcessId());
+#else
+    const long process = static_cast<long>(::getpid());
+#endif
+    const auto ticks =
+        static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
+    return target + std::string(kTempMark) + std::to_string(process) + "-" + std::to_string(counter++) + "-" +
+           std::to_string(ticks % 1000000007ULL);
+}
+
+// Where a path leads once every symbolic link on the way is followed.
+struct Destination {
+    std::string path;        // the file itself; as given when no link was followed
+    bool descriptor = false; // the name of an open descriptor (of any process)
+    int ownDescriptor = -1;  // its number when the descriptor is one of ours
+};
+
+bool AllDigits(std::string_view text)
+{
+    return !text.empty() && text.size() < 10 &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+#ifndef _WIN32
+// Whether folder is a descriptor table: /proc/<pid>/fd or
+// /proc/<pid>/task/<tid>/fd, which is what /dev/fd and /proc/self/fd are
+// canonically. Gives the process.
+bool DescriptorFolder(std::string_view folder, long& process)
+{
+    constexpr std::string_view kProc = "/proc/";
+    if (!folder.starts_with(kProc))
+        return false;
+    folder.remove_prefix(kProc.size());
+    const auto slash = folder.find('/');
+    if (slash == std::string_view::npos || !AllDigits(folder.substr(0, slash)))
+        return false;
+    process = std::stol(std::string(folder.substr(0, slash)));
+    folder.remove_prefix(slash);
+    if (folder.starts_with("/task/")) {
+        folder.remove_prefix(6);
+        const auto next = folder.find('/');
+        if (next == std::string_view::npos || !AllDigits(folder.substr(0, next)))
+            return false;
+        folder.remove_prefix(next);
+    }
+    return folder == "/fd";
+}
+#endif
+
+// Follows the links of path one at a time, as opening it would, but stops at
+// the name of a descriptor: /dev/stdout leads to /proc/self/fd/1, and the
+// link there names whatever the descriptor is open on (a log file, say);
+// replacing that file by rename would cut the descriptor off from it. A
+// link to nothing leads to the file it names, which is then created, as a
+// shell's redirection does. Returns false when a folder on the way is
+// missing or the links go round in a loop.
+bool FollowLinks(const std::string& given, Destination& out)
+{
+    namespace fs = std::filesystem;
+    fs::path at(given);
+    for (int hop = 0; hop <= kMostLinks; ++hop) {
+        const fs::path name = at.filename();
+        if (name.empty() || name == "." || name == "..") {
+            out.path = at.string(); // a folder's name, refused by the checks on the file itself
+            return true;
+        }
+        std::error_code ec;
+        const fs::file_status status = fs::symlink_status(at, ec);
+        const bool isLink = status.type() == fs::file_type::symlink;
+        if (ec && status.type() != fs::file_type::not_found)
+            return false;
+#ifdef _WIN32
+        // No descriptor names to look for: a path that is no link is taken
+        // as it is, as it always was.
+        if (!isLink) {
+            out.path = at.string();
+            return true;
+        }
+#endif
+        const fs::path folder = fs::canonical(at.has_parent_path() ? at.parent_path() : fs::path("."), ec);
+        if (ec)
+            return false;
+#ifndef _WIN32
+        if (long process = 0; DescriptorFolder(folder.string(), process) && AllDigits(name.string())) {
+            out.path = (folder / name).string();
+            out.descriptor = true;
+            if (process == static_cast<long>(::getpid()))
+                out.ownDescriptor = std::stoi(name.string());
+            return true;
+        }
+#endif
+        if (!isLink) {
+            // A path given without any link keeps its own spelling.
+            out.path = hop == 0 ? given : (folder / name).string();
+            return true;
+        }
+        at = folder / name;
+        const fs::path link = fs::read_symlink(at, ec);
+        if (ec)
+            return false;
+        at = link.is_absolute() ? link : folder / link;
+    }
+    return false; // a loop, or a chain longer than the system itself follows
+}
+
+// Whether the effective user could open an existing file for writing. Root
+// may; a file without any write permission bit is refused separately.
+bool MayWrite(const std::string& path)
+{
+#ifdef _WIN32
+    (void)path; // the read-only attribute is all there is, and ReadOnlyFile covers it
+    return true;
+#else
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0)
+        return true;
+    return errno != EACCES && errno != EPERM && errno != EROFS;
+#endif
+}
+
+#ifndef _WIN32
+// A running save holds this lock on its temporary file until the file is
+// renamed or removed; a file nobody holds it on was left by a save that was
+// cut off.
+bool HoldTempLock(int fd)
+{
+    return ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+}
+#endif
+
+// The folder a file lies in; "." for a bare name.
+std::filesystem::path FolderOf(const std::string& file)
+{
+    const std::filesystem::path folder = std::filesystem::path(file).parent_path();
+    return folder.empty() ? std::filesystem::path(".") : folder;
+}
+
+// Removes the temporary files earlier saves of target left behind when they
+// were cut off (kill -9, power loss) before renaming or removing them. Only
+// the user's own regular files that no running save holds are removed.
+void RemoveLeftovers(const std::string& target)
+{
+    namespace fs = std::filesystem;
+    const fs::path targetPath(target);
+    const std::string prefix = targetPath.filename().string() + std::string(kTempMark);
+    std::error_code ec;
+    for (fs::directory_iterator it(FolderOf(target), ec), end; !ec && it != end; it.increment(ec)) {
+        if (!it->path().filename().string().starts_with(prefix))
+            continue;
+        const std::string leftover = it->path().string();
+#ifdef _WIN32
+        // Refused while the save that made it still has it open.
+        ::_unlink(leftover.c_str());
+#else
+        const int fd = ::open(leftover.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat held {};
+        struct stat named {};
+        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid() &&
+            HoldTempLock(fd) && ::lstat(leftover.c_str(), &named) == 0 && named.st_ino == held.st_ino &&
+            named.st_dev == held.st_dev)
+            ::unlink(leftover.c_str());
+        ::close(fd);
+#endif
+    }
+}
+
+bool NoUnnamedFiles(int error)
+{
+    // What opening with O_TMPFILE gives where the file system or the kernel
+    // does not know it.
+#ifdef EOPNOTSUPP
+    if (error == EOPNOTSUPP)
+        return true;
+#endif
+    return error == EISDIR || error == EINVAL;
+}
+
+} // namespace
+
 AtomicFileWriter::AtomicFileWriter(std::string path) : path_(std::move(path))
 {
     const auto createError = [asPassed = path_] {
@@ -229,22 +415,34 @@ AtomicFileWriter::AtomicFileWriter(std::string path) : path_(std::move(path))
         throw createError();
 
     // Replace the file a link points to, not the link itself.
-    std::string target = path_;
-    {
-        std::error_code ec;
-        if (std::filesystem::is_symlink(path_, ec)) {
-            auto resolved = std::filesystem::weakly_canonical(path_, ec);
-            if (!ec)
-                target = resolved.string();
-        }
+    Destination destination;
+    if (!FollowLinks(path_, destination))
+        throw createError();
+#ifndef _WIN32
+    if (destination.descriptor) {
+        if (Injected(FileOp::CreateTemp) != 0)
+            throw createError();
+        // Our own descriptor is written through a copy of it, as a shell's
+        // redirection to /dev/stdout writes: at its offset, appending when it
+        // appends. Another process's is opened for appending, so nothing
+        // already in the file it is open on is written over.
+        fd_ = destination.ownDescriptor >= 0 ? ::fcntl(destination.ownDescriptor, F_DUPFD_CLOEXEC, 0)
+                                             : SysOpen(destination.path.c_str(), O_WRONLY | O_APPEND, 0);
+        if (fd_ < 0)
+            throw createError();
+        direct_ = true;
+        buffer_.reserve(kBufferSize);
+        return;
     }
+#endif
+    const std::string target = destination.path;
 
     StatBuf st{};
     if (SysStat(target.c_str(), &st) == 0) {
-        if (IsDirectory(st) || ReadOnlyFile(st))
+        if (IsDirectory(st) || ReadOnlyFile(st) || !MayWrite(target))
             throw createError();
         if (!IsRegular(st)) {
-            // A device or pipe (/dev/stdout, a FIFO) cannot be replaced by
+            // A device or pipe (a FIFO, /dev/null) cannot be replaced by
             // renaming; it is written to directly.
             if (Injected(FileOp::CreateTemp) != 0)
                 throw createError();
@@ -256,22 +454,85 @@ AtomicFileWriter::AtomicFileWriter(std::string path) : path_(std::move(path))
             return;
         }
         keepMode_ = static_cast<int>(st.st_mode & 07777);
+#ifndef _WIN32
+        keepUid_ = static_cast<long>(st.st_uid);
+        keepGid_ = static_cast<long>(st.st_gid);
+#endif
     }
     path_ = target;
 
-    if (Injected(FileOp::CreateTemp) != 0)
+    RemoveLeftovers(path_);
+    if (!OpenTemp(Injected(FileOp::CreateTemp)))
         throw createError();
-    for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-        tempPath_ = path_ + UniqueSuffix();
-        fd_ = SysOpen(tempPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
-        if (fd_ < 0 && errno != EEXIST)
-            break;
-    }
-    if (fd_ < 0) {
-        tempPath_.clear();
-        throw createError();
-    }
     buffer_.reserve(kBufferSize);
+}
+
+bool AtomicFileWriter::OpenTemp(int injected)
+{
+    // Never wider rights than the file being replaced, from the first byte
+    // on: a private file's new content is private while it is written too.
+    const int mode = keepMode_ >= 0 ? (keepMode_ & 0777) : 0666;
+#if defined(O_TMPFILE) && !defined(_WIN32)
+    // Best: a file without a name, linked in at commit, so that a save cut
+    // off at any point leaves nothing behind. Linking it needs /proc.
+    if (injected == 0 && ::access("/proc/self/fd", X_OK) == 0) {
+        const std::string folder = FolderOf(path_).string();
+        fd_ = SysOpen(folder.c_str(), O_TMPFILE | O_WRONLY, mode);
+        if (fd_ >= 0) {
+            HoldTempLock(fd_);
+            unnamed_ = true;
+            return true;
+        }
+        injected = errno;
+    }
+#endif
+    if (injected != 0 && !NoUnnamedFiles(injected))
+        return false;
+    // A named file, locked while it is written so that no other save takes
+    // it for a leftover. Should one do so between the creation and the lock,
+    // the file is gone and another name is tried.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        tempPath_ = UniqueTempName(path_);
+        fd_ = SysOpen(tempPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL, mode);
+        if (fd_ < 0) {
+            tempPath_.clear();
+            if (errno != EEXIST)
+                return false;
+            continue;
+        }
+#ifdef _WIN32
+        return true;
+#else
+        StatBuf st{};
+        if (HoldTempLock(fd_) && SysFstat(fd_, &st) == 0 && st.st_nlink > 0)
+            return true;
+        SysClose(fd_);
+        fd_ = -1;
+        tempPath_.clear();
+#endif
+    }
+    return false;
+}
+
+// Links the unnamed file in under a temporary name of its own (a link
+// cannot replace an existing file; the rename that follows does).
+void AtomicFileWriter::LinkIn()
+{
+#if defined(O_TMPFILE) && !defined(_WIN32)
+    if (const int err = Injected(FileOp::Link))
+        Fail(err);
+    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string name = UniqueTempName(path_);
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            tempPath_ = name;
+            return;
+        }
+        if (errno != EEXIST)
+            Fail(errno);
+    }
+    Fail(EEXIST);
+#endif
 }
 
 AtomicFileWriter::~AtomicFileWriter()
@@ -333,6 +594,25 @@ void AtomicFileWriter::FlushBuffer()
     buffer_.clear();
 }
 
+void AtomicFileWriter::KeepOwner() noexcept
+{
+#ifndef _WIN32
+    // When root (or a member of the file's group) replaces a file, the new
+    // one stays the old one's owner's, and in its group. Anyone else cannot
+    // give a file away, and the new file is theirs: what they may do anyway
+    // by writing a copy.
+    StatBuf st{};
+    if (keepUid_ < 0 || SysFstat(fd_, &st) != 0)
+        return;
+    const auto uid = static_cast<uid_t>(keepUid_);
+    const auto gid = static_cast<gid_t>(keepGid_);
+    if (st.st_uid == uid && st.st_gid == gid)
+        return;
+    if (::fchown(fd_, uid, gid) != 0 && st.st_gid != gid)
+        (void)::fchown(fd_, static_cast<uid_t>(-1), gid);
+#endif
+}
+
 void AtomicFileWriter::Commit()
 {
     FlushBuffer();
@@ -349,12 +629,16 @@ void AtomicFileWriter::Commit()
         Fail(err);
     if (SysSync(fd_) != 0)
         Fail(errno);
+    KeepOwner();
     if (keepMode_ >= 0) {
+        // After the owner: a change of owner clears the set-id bits.
         if (const int err = Injected(FileOp::Chmod))
             Fail(err);
         if (SysChmod(fd_, keepMode_) != 0)
             Fail(errno);
     }
+    if (unnamed_)
+        LinkIn();
     {
         const int err = Injected(FileOp::Close);
         const int fd = fd_;
@@ -368,6 +652,13 @@ void AtomicFileWriter::Commit()
         Fail(errno);
     tempPath_.clear();
     committed_ = true;
+}
+
+bool SameFile(const std::string& a, const std::string& b)
+{
+    std::error_code ec;
+    return !a.empty() && !b.empty() && std::filesystem::is_regular_file(a, ec) &&
+           std::filesystem::equivalent(a, b, ec) && !ec;
 }
 
 std::string ReadWholeFile(const std::string& path)

@@ -2,7 +2,7 @@
 // File access for every format we write or read. Writes never destroy an
 // existing file before the new content is safely on disk: the bytes go to a
 // temporary file beside the target, which replaces the target only once it
-// is complete, flushed and closed.
+// is complete, flushed and closed. docs/file-errors.md tells the whole story.
 
 #include <cstddef>
 #include <functional>
@@ -23,7 +23,8 @@ public:
 int IoCodeFromSystemError(int systemError);
 
 // The steps of a save that can fail; tests inject failures at any of them.
-enum class FileOp { CreateTemp, Write, Sync, Close, Chmod, Rename, Open, Read };
+// Link is the naming of a temporary file made without a name.
+enum class FileOp { CreateTemp, Write, Sync, Close, Chmod, Rename, Open, Read, Link };
 
 // Test seam: called before each file operation of a save or load. Returning
 // a non-zero errno value makes that operation fail with that error.
@@ -32,10 +33,12 @@ void SetFaultInjector(FaultInjector injector);
 
 class AtomicFileWriter final : public ByteSink {
 public:
-    // Creates the temporary file (a device or pipe is opened and written
-    // directly instead, as it cannot be replaced). Throws EFCreateError "Cannot create file %s"
-    // (with path as given) when the target is read-only or the temporary file
-    // cannot be made.
+    // Creates the temporary file, with no wider rights than the file it is to
+    // replace. Links are followed. A device, a pipe or the name of an open
+    // descriptor (/dev/stdout, /dev/fd/N) cannot be replaced and is written
+    // in place instead. Throws EFCreateError "Cannot create file %s" (with
+    // path as given) when the target is read-only, the effective user may not
+    // write it, the links loop, or the temporary file cannot be made.
     explicit AtomicFileWriter(std::string path);
     ~AtomicFileWriter() override; // discards the temporary file unless committed
 
@@ -52,6 +55,9 @@ public:
     const std::string& TempPath() const noexcept { return tempPath_; }
 
 private:
+    bool OpenTemp(int injectedError);
+    void LinkIn();
+    void KeepOwner() noexcept;
     void FlushBuffer();
     void Discard() noexcept;
     [[noreturn]] void Fail(int systemError);
@@ -61,9 +67,16 @@ private:
     std::string buffer_;
     int fd_ = -1;
     int keepMode_ = -1; // permissions of the replaced file, or -1
+    long keepUid_ = -1; // owner and group of the replaced file, or -1
+    long keepGid_ = -1;
+    bool unnamed_ = false; // made without a name, linked in at commit
     bool committed_ = false;
     bool direct_ = false; // a device or pipe, written in place
 };
+
+// Whether two paths name one existing regular file: the same path, a link to
+// it, or a hard link. False when either cannot be found.
+bool SameFile(const std::string& a, const std::string& b);
 
 // Reads a whole file. Throws EFOpenError "Cannot open file %s" when it cannot
 // be opened, EInOutError when it cannot be read whole.

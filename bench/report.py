@@ -39,6 +39,8 @@ FIGURES = [
      "BM_PasteSubmenu", "BM_PasteSubmenuNoHistory", None, True),
     ("delete a 1,000,000-item submenu, undo history on", "edit_bench",
      "BM_DeleteSubmenu", "BM_DeleteSubmenuNoHistory", None, True),
+    ("read a remembered folder, store of 20,000 keys (baseline: 10,000)", "settings_bench",
+     "BM_ReadSettingOf20000Keys", "BM_ReadSettingOf10000Keys", 3.0, True),
     ("window: load 1,000,000 items", "ui_bench",
      "BM_WindowLoad", "BM_QTreeWidgetLoad", 0.5, True),
     ("window: Expand All", "ui_bench",

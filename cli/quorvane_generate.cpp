@@ -35,6 +35,9 @@ constexpr std::string_view kUsage = "Usage: quorvane-generate [--format=FORMAT] 
 
 enum ExitCode : int { kSuccess = 0, kFailure = 1, kWrongUsage = 2 };
 
+// How much of an item text an error message on the terminal quotes.
+constexpr std::size_t kLongestQuotedText = 120;
+
 // One kind of output. Another writer joins by adding a row to kFormats.
 struct OutputFormat {
     std::string_view name;
@@ -151,6 +154,10 @@ void WriteToStandardOutput(std::string_view bytes)
 
 void Run(const Options& options)
 {
+    // Writing the menu over the project it comes from would lose the project.
+    if (options.output && *options.output != "-" && SameFile(options.project, *options.output))
+        throw Exception("Refusing to write over the project: PARAM " + *options.output +
+                        " is the same file as PROJECT " + options.project);
     // The process ends right after this, so the tree is left to the system
     // rather than freed item by item (a million items take longer to free
     // than to write). Held by a static, it is not a leak to leak checkers.
@@ -170,9 +177,12 @@ void Run(const Options& options)
     }
 }
 
+// Messages may quote the project's item texts, which are anybody's bytes: a
+// terminal gets them cut short and with their control characters shown.
 void PrintError(std::string_view message)
 {
-    const std::string text = ErrorBoxText(message) + "\n";
+    const std::string text =
+        EscapeControlCharacters(ErrorBoxText(ShortenQuotedText(message, kLongestQuotedText))) + "\n";
     std::fwrite(text.data(), 1, text.size(), stderr);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <unordered_set>
 
 namespace qv {
 
@@ -122,9 +123,19 @@ std::string TypeText(RegType type)
     return std::to_string(type);
 }
 
+// What the reading of one file has seen so far.
+struct ParseState {
+    StoreKey* current = nullptr;
+    std::string currentFolded; // the current key's folded path
+    // Folded key path, a zero byte (which no name holds) and folded value
+    // name of every value read, so a name given twice is found at once.
+    std::unordered_set<std::string> valueNames;
+};
+
 // One line of the file, without its line break.
-bool ParseLine(std::string_view line, Store& store, StoreKey*& current)
+bool ParseLine(std::string_view line, Store& store, ParseState& state)
 {
+    StoreKey*& current = state.current;
     std::size_t pos = 0;
     SkipBlanks(line, pos);
     if (pos == line.size() || line[pos] == ';' || line[pos] == '#')
@@ -142,6 +153,7 @@ bool ParseLine(std::string_view line, Store& store, StoreKey*& current)
         if (!Unescape(inner, at, 0, path) || !ValidKeyPath(path))
             return false;
         current = &store.AddKey(path, nullptr);
+        state.currentFolded = FoldedName(path);
         return true;
     }
 
@@ -168,13 +180,22 @@ bool ParseLine(std::string_view line, Store& store, StoreKey*& current)
         return false;
     // Two values of one name would leave it open which one holds; refuse
     // rather than guess.
-    if (value.name.find('\0') != std::string::npos || Store::FindValue(*current, value.name) != nullptr)
+    if (value.name.find('\0') != std::string::npos ||
+        !state.valueNames.insert(state.currentFolded + '\0' + FoldedName(value.name)).second)
         return false;
     current->values.push_back(std::move(value));
     return true;
 }
 
 } // namespace
+
+std::string FoldedName(std::string_view name)
+{
+    std::string folded(name);
+    for (char& c : folded)
+        c = LowerAscii(c);
+    return folded;
+}
 
 bool SameName(std::string_view a, std::string_view b)
 {
@@ -194,14 +215,13 @@ bool ValidKeyPath(std::string_view path)
 Store::Store()
 {
     keys_.push_back(StoreKey{});
+    index_.emplace(std::string(), 0);
 }
 
 StoreKey* Store::FindKey(std::string_view path)
 {
-    for (auto& key : keys_)
-        if (SameName(key.path, path))
-            return &key;
-    return nullptr;
+    const auto it = index_.find(FoldedName(path));
+    return it == index_.end() ? nullptr : &keys_[it->second];
 }
 
 StoreKey& Store::AddKey(std::string_view path, bool* added)
@@ -209,20 +229,24 @@ StoreKey& Store::AddKey(std::string_view path, bool* added)
     if (added != nullptr)
         *added = false;
     // Parents first, so that a key never comes before the key it lies in.
+    const std::string folded = FoldedName(path);
+    std::size_t at = 0;
     std::size_t end = 0;
     for (;;) {
         end = path.find('\\', end);
         const std::string_view prefix = path.substr(0, end);
-        if (FindKey(prefix) == nullptr) {
+        const auto [it, isNew] = index_.try_emplace(folded.substr(0, prefix.size()), keys_.size());
+        if (isNew) {
             keys_.push_back(StoreKey{std::string(prefix), {}});
             if (added != nullptr)
                 *added = true;
         }
+        at = it->second;
         if (end == std::string_view::npos)
             break;
         ++end;
     }
-    return *FindKey(path);
+    return keys_[at];
 }
 
 StoreValue* Store::FindValue(StoreKey& key, std::string_view name)
@@ -281,7 +305,7 @@ std::string FormatStore(const Store& store)
 bool ParseStore(std::string_view text, Store& store, std::size_t* badLine)
 {
     Store parsed;
-    StoreKey* current = nullptr;
+    ParseState state;
     std::size_t lineNumber = 0;
     std::size_t start = 0;
     while (start < text.size()) {
@@ -292,7 +316,7 @@ bool ParseStore(std::string_view text, Store& store, std::size_t* badLine)
         std::string_view line = text.substr(start, end - start);
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
-        if (!ParseLine(line, parsed, current)) {
+        if (!ParseLine(line, parsed, state)) {
             if (badLine != nullptr)
                 *badLine = lineNumber;
             return false;

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace qv {
@@ -24,7 +25,8 @@ struct StoreKey {
 };
 
 // Every key of one root, in the order they were first created. A key's
-// parents are always present before it.
+// parents are always present before it. Keys are found through an index of
+// their case-folded paths, so a store of many keys reads in linear time.
 class Store {
 public:
     Store(); // holds the root key only
@@ -40,12 +42,15 @@ public:
 
 private:
     std::vector<StoreKey> keys_;
+    std::unordered_map<std::string, std::size_t> index_; // folded path -> position in keys_
 };
 
 // Whether path is a usable key path: names separated by single backslashes,
 // none empty, no zero byte; the empty path is the root.
 bool ValidKeyPath(std::string_view path);
 bool SameName(std::string_view a, std::string_view b);
+// The form in which names that are the same compare equal byte for byte.
+std::string FoldedName(std::string_view name);
 
 // The file's text for a store.
 std::string FormatStore(const Store& store);

@@ -28,6 +28,10 @@ private:
     RegKey section_;
 };
 
+// How often one read asks again for a value that another program keeps
+// making longer meanwhile.
+constexpr int kMostQueries = 100;
+
 [[noreturn]] void Fail(const char* pattern, const std::string& arg)
 {
     throw ERegistryException(FormatText(pattern, arg));
@@ -133,19 +137,33 @@ std::string TVekRegIniFile::ReadString(const std::string& section, const std::st
     }
     const SectionScope scope(currentKey_, key);
 
+    // Each query reads the store afresh, and another program may change the
+    // value between the one that gives its size and the one that gives its
+    // data. The data is taken from one query only, with the type that query
+    // gives: one that finds the value grown says so (kRegMoreData) with its
+    // new size and is asked again; one that finds it shrunk is whole anyway.
     RegType type = kRegNone;
     std::uint32_t size = 0;
-    if (const RegResult r = QueryRegValue(currentKey_, name, &type, nullptr, &size); r != kRegOk) {
-        if (r == kRegBadStore)
+    RegResult r = QueryRegValue(currentKey_, name, &type, nullptr, &size);
+    std::string data;
+    for (int attempt = 0; r == kRegOk && size > 0; ++attempt) {
+        if (attempt == kMostQueries)
+            Fail("Failed to get data for '%s'", name); // a value that keeps growing
+        data.resize(size);
+        r = QueryRegValue(currentKey_, name, &type, data.data(), &size);
+        if (r != kRegMoreData)
+            break;
+        r = kRegOk;
+    }
+    if (r != kRegOk) {
+        // Gone by now (someone removed it) is as good as never stored.
+        if (r == kRegBadStore || (r != kRegNotFound && !data.empty()))
             Fail("Failed to get data for '%s'", name);
         return defaultValue;
     }
     if (size == 0)
         return {};
 
-    std::string data(size, '\0');
-    if (QueryRegValue(currentKey_, name, &type, data.data(), &size) != kRegOk)
-        Fail("Failed to get data for '%s'", name);
     if (type != kRegSz && type != kRegExpandSz)
         Fail("Invalid data type for '%s'", name);
     data.resize(size);

@@ -32,6 +32,10 @@ constexpr const char* kAppKey = "Quorvane";
 constexpr const char* kProjectFolder = "dir-project";
 constexpr const char* kGenerateFolder = "dir-generate";
 
+// An error box quotes an item text whole, unless it is far longer than any
+// box can show: a project line may run to megabytes.
+constexpr std::size_t kLongestQuotedText = 2000;
+
 } // namespace
 
 TMainForm::TMainForm(QWidget* parent) : TMainForm(DefaultPrompts(), parent)
@@ -119,7 +123,8 @@ void TMainForm::ShowFailure(std::exception_ptr failure) noexcept
 {
     try {
         const std::string message = FailureMessage(failure);
-        prompts_.ShowErrorBox(this, DisplayText(ErrorBoxText(message)));
+        prompts_.ShowErrorBox(this,
+                              DisplayText(ErrorBoxText(ShortenQuotedText(message, kLongestQuotedText))));
     } catch (...) {
         // Nothing is left to report with; the window carries on.
     }

@@ -33,8 +33,11 @@ struct Result {
 };
 
 // Runs the tool in dir with the given arguments; standard output goes to
-// stdoutPath (a file in dir unless given, e.g. "/dev/full").
-Result RunTool(const TempDir& dir, const std::vector<std::string>& args, std::string stdoutPath = "")
+// stdoutPath (a file in dir unless given, e.g. "/dev/full"). With a shell
+// redirection, the tool runs in a shell as "{ echo before; TOOL ARGS; echo
+// after; } REDIRECTION" instead.
+Result RunTool(const TempDir& dir, const std::vector<std::string>& args, std::string stdoutPath = "",
+               const std::string& redirection = "")
 {
     const bool captureOut = stdoutPath.empty();
     if (captureOut)
@@ -49,6 +52,9 @@ Result RunTool(const TempDir& dir, const std::vector<std::string>& args, std::st
     posix_spawn_file_actions_addchdir_np(&actions, dir.Path().c_str());
 
     std::vector<std::string> argv{QV_GENERATE_BINARY};
+    if (!redirection.empty())
+        argv = {"/bin/sh", "-c", "{ echo before; \"$0\" \"$@\"; echo after; } " + redirection,
+                QV_GENERATE_BINARY};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> cargv;
     for (auto& a : argv)
@@ -272,6 +278,81 @@ TEST(QuorvaneGenerate, HtmlFormat)
 
     r = RunTool(dir, {"--help"});
     EXPECT_NE(r.out.find("html   a self-contained HTML popup menu"), std::string::npos);
+}
+
+// "PARAM" the name of the tool's own standard output, which a shell opened
+// for appending to a log: the menu is appended where the descriptor points,
+// and the log is neither replaced nor cut off from later lines.
+TEST(QuorvaneGenerate, DescriptorAsParamIsWrittenInPlace)
+{
+    TempDir dir;
+    WriteFile(dir.File("menu.qvp"), kProject);
+    WriteFile(dir.File("log"), "earlier run\n");
+    const Result r = RunTool(dir, {"menu.qvp", "/dev/stdout"}, "", ">>log");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(ReadFile(dir.File("log")), "earlier run\nbefore\n" + kParam + "after\n");
+    EXPECT_EQ(dir.Listing(), "log menu.qvp");
+}
+
+TEST(QuorvaneGenerate, RefusesToWriteOverItsOwnProject)
+{
+    TempDir dir;
+    WriteFile(dir.File("menu.qvp"), kProject);
+    std::filesystem::create_symlink("menu.qvp", dir.File("link.qvp"));
+    std::filesystem::create_hard_link(dir.File("menu.qvp"), dir.File("hard.qvp"));
+    const std::vector<std::vector<std::string>> cases = {
+        {"menu.qvp", "menu.qvp"}, {"menu.qvp", "./menu.qvp"}, {"menu.qvp", "link.qvp"},
+        {"link.qvp", "menu.qvp"}, {"menu.qvp", "hard.qvp"},   {"--format=html", "menu.qvp", "link.qvp"},
+    };
+    for (const auto& args : cases) {
+        const std::string& project = args[args.size() - 2];
+        const std::string& param = args.back();
+        SCOPED_TRACE(project + " -> " + param);
+        const Result r = RunTool(dir, args);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err, "Refusing to write over the project: PARAM " + param +
+                             " is the same file as PROJECT " + project + ".\n");
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(ReadFile(dir.File("menu.qvp")), kProject);
+        EXPECT_TRUE(std::filesystem::is_symlink(dir.File("link.qvp")));
+        EXPECT_EQ(std::filesystem::hard_link_count(dir.File("menu.qvp")), 2u);
+    }
+    EXPECT_EQ(dir.Listing(), "hard.qvp link.qvp menu.qvp");
+}
+
+// Item texts are anybody's bytes: in a message on the terminal their control
+// characters are shown, not obeyed, and a huge one is cut short.
+TEST(QuorvaneGenerate, ItemTextsInMessagesAreEscapedAndCut)
+{
+    TempDir dir;
+    struct Case {
+        const char* name;
+        std::string item;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"terminal title, bell, clear screen",
+         "E\x1B]0;owned\x07\x1B[2J\x9B"
+         "1m\b",
+         "E\\x1B]0;owned\\x07\\x1B[2J\\x9B1m\\x08"},
+        {"C1 in UTF-8; other UTF-8 kept",
+         "\xC2\x9B"
+         "31m \xC3\xA9t\xC3\xA9 \xE2\x82\xAC",
+         "\\xC2\\x9B31m \xC3\xA9t\xC3\xA9 \xE2\x82\xAC"},
+        {"a megabyte", std::string(1 << 20, 'x'), std::string(120, 'x') + "..."},
+        {"cut before a character, not in it", std::string(119, 'x') + "\xC3\xA9" + std::string(1000, 'y'),
+         std::string(119, 'x') + "..."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(dir.File("bad.qvp"), "A\r\n\t\t" + c.item + "\r\n");
+        const Result r = RunTool(dir, {"bad.qvp", "out.txt"});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err, "Invalid level (2) for item \"" + c.shown + "\"\n");
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_EQ(dir.Listing(), "bad.qvp");
 }
 
 } // namespace

@@ -93,6 +93,8 @@ const char* OpName(FileOp op)
         return "Open";
     case FileOp::Read:
         return "Read";
+    case FileOp::Link:
+        return "Link";
     }
     return "?";
 }

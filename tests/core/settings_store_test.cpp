@@ -216,6 +216,31 @@ TEST(SettingsStoreFormat, RefusesWhatItCannotReadWithoutGuessing)
     }
 }
 
+// Many keys, found by their names in any case; a name given twice is found
+// also when the key it belongs to is given twice, far apart.
+TEST(SettingsStoreFormat, ManyKeysAreFoundAndDuplicatesCaught)
+{
+    constexpr int kKeys = 5000;
+    std::string text = "[Big\\\\Key 0]\n\"v\" = REG_SZ \"0\"\n";
+    for (int i = 1; i < kKeys; ++i)
+        text += "[big\\\\KEY " + std::to_string(i) + "]\n\"v\" = REG_SZ \"" + std::to_string(i) + "\"\n";
+    Store store;
+    ASSERT_TRUE(ParseStore(text, store));
+    EXPECT_EQ(store.Keys().size(), kKeys + 2u) << "the root, Big, and its keys";
+    for (int i = 0; i < kKeys; i += 499) {
+        StoreKey* key = store.FindKey("BIG\\key " + std::to_string(i));
+        ASSERT_NE(key, nullptr) << i;
+        EXPECT_EQ(key->path, (i == 0 ? "Big\\Key " : "big\\KEY ") + std::to_string(i)) << "as first written";
+        EXPECT_EQ(Store::FindValue(*key, "V")->data, std::to_string(i));
+    }
+    EXPECT_EQ(store.FindKey("Big\\Key 5000"), nullptr);
+
+    std::size_t badLine = 0;
+    Store again;
+    EXPECT_FALSE(ParseStore(text + "[BIG\\\\key 7]\n\"V\" = REG_SZ \"twice\"\n", again, &badLine));
+    EXPECT_EQ(badLine, 2u * kKeys + 2);
+}
+
 TEST_F(SettingsStore, NothingIsCachedSoEditsByHandAreSeenAtOnce)
 {
     WriteSetting("Quorvane", "dir-project", "/old/");
@@ -290,6 +315,51 @@ TEST_F(SettingsStore, WriteNeverPassesForDoneWhenTheStoreCannotBeRead)
                 << error;
             EXPECT_EQ(Read("dir-project"), "/old/");
         }
+    }
+}
+
+// Another program changes the value each time the store is opened (as often
+// as `changes` says), between the query for its size and the one for its
+// data included: the read gives the value as one state of the store held it.
+TEST_F(SettingsStore, OneReadSeesOneStateOfAValueBeingChanged)
+{
+    const auto storeWith = [](const std::string& line) {
+        return kHeader + "\n[SOFTWARE]\n\n[SOFTWARE\\\\Quorvane]\n"s + line;
+    };
+    const auto sz = [](const std::string& value) {
+        return "\"dir-project\" = REG_SZ \"" + value + "\\x00\"\n";
+    };
+    struct Case {
+        const char* name;
+        int changes;                       // openings of the store that find it changed
+        std::string (*value)(int opening); // the value after that many openings; "" when removed
+        std::string error;
+    };
+    const Case cases[] = {
+        {"grows", 8, [](int n) { return "/d/" + std::string(10 * n, 'g') + "/"; }, ""},
+        {"shrinks", 8, [](int n) { return "/d/" + std::string(100 - 10 * n, 's') + "/"; }, ""},
+        {"removed after its size was asked for", 8, [](int n) { return n < 4 ? "/d/x/"s : ""s; }, ""},
+        {"grows without end", 100000, [](int n) { return "/d/" + std::string(n, 'e') + "/"; },
+         "Failed to get data for 'dir-project'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteSetting("Quorvane", "dir-project", "/d/");
+        int opened = 0;
+        SetFaultInjector([&](FileOp op) {
+            if (op == FileOp::Open && opened < c.changes) {
+                const std::string value = c.value(++opened);
+                test::WriteFile(StoreFile(), storeWith(value.empty() ? "" : sz(value)));
+            }
+            return 0;
+        });
+        std::string out = "unchanged";
+        const std::string error = ErrorOf([&] { ReadSetting("Quorvane", "dir-project", out); });
+        SetFaultInjector(nullptr);
+        EXPECT_EQ(error, c.error);
+        // The last opening is the query the data came from.
+        EXPECT_EQ(out, c.error.empty() ? c.value(opened) : "unchanged");
+        EXPECT_GE(opened, 4) << "the value did not change between the two queries";
     }
 }
 

@@ -71,6 +71,7 @@ private slots:
     void generateFailureStillStoresFolder();
     void loadFailuresKeepTheTree();
     void levelErrorKeepsItemsBeforeIt();
+    void levelErrorCutsOnlyAHugeItemText();
     void registryValueOfWrongType();
     void loadForgetsTheEditedItem();
     void bytesComeBackUnchanged();
@@ -333,6 +334,22 @@ void FileCommandsTest::levelErrorKeepsItemsBeforeIt()
     QVERIFY2(w.prompts.errors[0].startsWith("Invalid level (3) for item"), qPrintable(w.prompts.errors[0]));
     QCOMPARE(Shape(w.tree), std::string("A*a[B*b]"));
     QCOMPARE(Stored("dir-project"), std::string());
+}
+
+// A text a box can show stays whole, however long; one of a megabyte is cut.
+void FileCommandsTest::levelErrorCutsOnlyAHugeItemText()
+{
+    Window w;
+    const std::string shown(2000, 'w');
+    const std::string huge = std::string(1999, 'h') + "\xC3\xA9" + std::string(1 << 20, 'h');
+    for (const std::string& text : {shown, huge}) {
+        qv::test::WriteFile(File("bad.txt"), "A*a\r\n\t\t" + text + "\r\n");
+        w.Answer(Q(File("bad.txt")));
+        w.Click(w.ui.LoadProjectButton);
+    }
+    QCOMPARE(w.prompts.errors.size(), std::size_t(2));
+    QCOMPARE(w.prompts.errors[0], Q("Invalid level (2) for item \"" + shown + "\""));
+    QCOMPARE(w.prompts.errors[1], Q("Invalid level (2) for item \"" + std::string(1999, 'h') + "...\""));
 }
 
 void FileCommandsTest::registryValueOfWrongType()
