@@ -20,10 +20,11 @@ using test::WriteFile;
 constexpr std::string_view kListStart = "<ul class=\"quorvane-menu-list\">\r\n";
 constexpr std::string_view kListEnd = "</ul>\r\n<style>\r\n";
 
+// The menu-button style; the navigation has its own tests below.
 std::string Html(const MenuTree& tree)
 {
     StringSink sink;
-    WriteHtmlMenu(tree, sink);
+    WriteHtmlMenu(tree, sink, HtmlMenuStyle::MenuButton);
     return sink.data;
 }
 
@@ -276,7 +277,7 @@ TEST(HtmlMenu, AMillionItems)
     }
     ASSERT_EQ(tree.ItemCount(), 1'000'000u);
     CountingSink sink;
-    WriteHtmlMenu(tree, sink);
+    WriteHtmlMenu(tree, sink, HtmlMenuStyle::MenuButton);
     EXPECT_EQ(sink.items, 1'000'000u);
     EXPECT_GT(sink.size, 40'000'000u);
 }
@@ -293,7 +294,7 @@ TEST_F(HtmlMenuFile, WritesTheFragmentAndReplacesAnOldFile)
 {
     const auto file = dir.File("menu.html");
     WriteFile(file, std::string(100'000, 'x'));
-    GenerateHtmlFile(tree, file);
+    GenerateHtmlFile(tree, file, HtmlMenuStyle::MenuButton);
     EXPECT_EQ(ReadFile(file), Html(tree));
     EXPECT_EQ(dir.Listing(), "menu.html");
 }
