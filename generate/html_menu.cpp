@@ -193,7 +193,8 @@ constexpr std::string_view kDisclosureTail = R"(</ul>
 @media (prefers-color-scheme:dark){.quorvane-nav{--qv-text:var(--quorvane-text,#f2f2f2);--qv-background:var(--quorvane-background,#1e1e1e);--qv-hover:var(--quorvane-hover-background,#33404f);--qv-accent:var(--quorvane-accent,#9cc3ff);--qv-border:var(--quorvane-border,#8f8f8f);--qv-separator:var(--quorvane-separator,#8f8f8f);--qv-muted:var(--quorvane-muted-text,#b3b3b3)}}
 .quorvane-nav a{color:inherit}
 .quorvane-nav a:not([href]){color:var(--qv-muted)}
-.quorvane-nav [role=separator]{list-style:none;margin:.25em 0;border-top:1px solid var(--qv-separator)}
+.quorvane-nav hr{margin:.25em 0;border:0;border-top:1px solid var(--qv-separator)}
+.quorvane-nav-separator{list-style:none}
 .quorvane-nav-js{position:relative;max-width:100vw}
 .quorvane-nav-js ul{margin:0;padding:0;list-style:none}
 .quorvane-nav-js li{position:relative;display:flex;flex-wrap:wrap;margin:0;padding:0}
@@ -214,17 +215,18 @@ constexpr std::string_view kDisclosureTail = R"(</ul>
 .quorvane-nav-js [aria-expanded=true]+ul{display:block;animation:quorvane-nav-fade var(--quorvane-duration,.12s) ease-out}
 @keyframes quorvane-nav-fade{from{opacity:0}}
 .quorvane-nav-js li li{display:flex}
-.quorvane-nav-js .quorvane-nav-list>[role=separator]{margin:.25em .125em;border-top:0;border-inline-start:1px solid var(--qv-separator)}
-.quorvane-nav-js li[role=separator]{flex:0 0 auto}
-.quorvane-nav-js li ul>[role=separator]{margin:.25em 0}
+.quorvane-nav-js .quorvane-nav-separator{display:block}
+.quorvane-nav-js .quorvane-nav-list>.quorvane-nav-separator{display:flex;flex:0 0 auto}
+.quorvane-nav-js .quorvane-nav-list>.quorvane-nav-separator>hr{margin:.25em .125em;border-top:0;border-inline-start:1px solid var(--qv-separator)}
 .quorvane-nav-js:not(.quorvane-nav-small)>.quorvane-nav-menu{display:none}
 .quorvane-nav-small>.quorvane-nav-list{display:none;flex-direction:column}
 .quorvane-nav-small>.quorvane-nav-menu[aria-expanded=true]+.quorvane-nav-list{display:flex}
 .quorvane-nav-small li ul,.quorvane-nav-small li ul.quorvane-nav-flip{position:static;flex-basis:100%;width:auto;min-width:0;max-width:none;margin-inline-start:var(--quorvane-indent,1em);padding:0;border:0;border-inline-start:2px solid var(--qv-separator);border-radius:0;box-shadow:none}
-.quorvane-nav-small .quorvane-nav-list>[role=separator]{flex:0 0 auto;margin:.25em 0;border-inline-start:0;border-top:1px solid var(--qv-separator)}
+.quorvane-nav-small .quorvane-nav-list>.quorvane-nav-separator{display:block}
+.quorvane-nav-small .quorvane-nav-list>.quorvane-nav-separator>hr{margin:.25em 0;border-inline-start:0;border-top:1px solid var(--qv-separator)}
 .quorvane-nav-small li li>.quorvane-nav-toggle::after,.quorvane-nav-small li li>.quorvane-nav-toggle:dir(rtl)::after{content:"\25BE"/""}
 @media (prefers-reduced-motion:reduce){.quorvane-nav-js [aria-expanded=true]+ul{animation:none}}
-@media (forced-colors:active){.quorvane-nav-js li ul{border:1px solid CanvasText}.quorvane-nav [role=separator],.quorvane-nav-js .quorvane-nav-list>[role=separator]{border-color:CanvasText}.quorvane-nav-js a:focus-visible,.quorvane-nav-js button:focus-visible{outline:2px solid Highlight}.quorvane-nav-js [aria-expanded=true]{outline:1px solid CanvasText}.quorvane-nav a:not([href]){color:GrayText}}
+@media (forced-colors:active){.quorvane-nav-js li ul{border:1px solid CanvasText}.quorvane-nav hr,.quorvane-nav-js .quorvane-nav-list>.quorvane-nav-separator>hr{border-color:CanvasText}.quorvane-nav-js a:focus-visible,.quorvane-nav-js button:focus-visible{outline:2px solid Highlight}.quorvane-nav-js [aria-expanded=true]{outline:1px solid CanvasText}.quorvane-nav a:not([href]){color:GrayText}}
 </style>
 <script>
 (function () {
@@ -242,7 +244,8 @@ constexpr std::string_view kDisclosureTail = R"(</ul>
   }
   for (i = 0; i < rows.length; i++) {
     kids = rows[i].children;
-    if (rows[i].getAttribute('role') === 'separator' ? kids.length : !kids.length || kids.length > 2 ||
+    if (rows[i].className === 'quorvane-nav-separator' ? kids.length !== 1 || kids[0].tagName !== 'HR' :
+        !kids.length || kids.length > 2 ||
         !/^(A|SPAN)$/.test(kids[0].tagName) || kids.length === 2 && kids[1].tagName !== 'UL') return;
   }
   var base, n = 0;
@@ -360,7 +363,7 @@ constexpr std::string_view kDisclosureTail = R"(</ul>
       return;
     }
     if (row.tagName !== 'LI' || !root.contains(row)) return;
-    var list = controls(row.parentNode), at = list.indexOf(el), next = null;
+    var list = controls(row.parentNode), at = list.indexOf(row.firstElementChild), next = null;
     var rtl = getComputedStyle(root).direction === 'rtl', across = row.parentNode === top && !small;
     var forward = rtl ? 'ArrowLeft' : 'ArrowRight', back = rtl ? 'ArrowRight' : 'ArrowLeft';
     if (key === 'ArrowDown' && isToggle(el) && isOpen(el)) next = controls(el.nextElementSibling)[0];
@@ -402,16 +405,16 @@ constexpr std::string_view kDisclosureTail = R"(</ul>
     else if (py >= r.bottom) a = [r.left, r.bottom], b = [r.right, r.bottom];
     else if (px <= r.left) a = [r.left, r.top], b = [r.left, r.bottom];
     else if (px >= r.right) a = [r.right, r.top], b = [r.right, r.bottom];
-    else return true;
+    else return false; // already inside: leaving it is no heading for it
     var s1 = side(px, py, a[0], a[1], x, y), s2 = side(a[0], a[1], b[0], b[1], x, y), s3 = side(b[0], b[1], px, py, x, y);
     return !(s1 < 0 || s2 < 0 || s3 < 0) || !(s1 > 0 || s2 > 0 || s3 > 0);
   }
   function settle() {
     timer = 0;
-    var path = [], t, k, open = root.querySelectorAll('.quorvane-nav-toggle[aria-expanded=true]');
+    var path = [], t, k, now = root.querySelectorAll('.quorvane-nav-toggle[aria-expanded=true]');
     for (t = wanted; t; t = ownerOf(t.parentNode)) path.push(t);
-    for (k = 0; k < open.length; k++)
-      if (path.indexOf(open[k]) < 0 && !pinned.has(open[k]) && isOpen(open[k])) close(open[k]);
+    for (k = 0; k < now.length; k++)
+      if (path.indexOf(now[k]) < 0 && !pinned.has(now[k]) && isOpen(now[k])) close(now[k]);
     for (k = path.length - 1; k >= 0; k--) if (!isOpen(path[k])) open(path[k]);
     shown = wanted;
   }
@@ -639,7 +642,10 @@ void HtmlMenuWriter::EnterItem(std::int64_t level, std::string_view text, bool h
     chunk_.clear();
     if (IsSeparatorText(text)) {
         // A separator's children are dropped, as in the parameter file.
-        chunk_ += disclosure ? "<li role=\"separator\"></li>" : "<li><hr></li>";
+        // In the navigation screen readers skip it: a separator inside a
+        // list of links tells them nothing, and it must not count as an item.
+        chunk_ += disclosure ? "<li class=\"quorvane-nav-separator\" aria-hidden=\"true\"><hr></li>"
+                             : "<li><hr></li>";
         chunk_ += kLineEnd;
         out_.Write(chunk_);
         if (hasChildren) {
