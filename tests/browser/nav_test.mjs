@@ -43,10 +43,11 @@ async function check(name, body, contextOptions = {}) {
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(String(e)));
+  const start = Date.now();
   try {
     await body(page, context);
     assert.deepEqual(errors, [], 'script errors on the page');
-    console.log(`ok   ${name}`);
+    console.log(`ok   ${name} (${Date.now() - start} ms)`);
   } catch (e) {
     failures++;
     console.log(`FAIL ${name}\n${e.stack || e}`);
@@ -342,7 +343,9 @@ await check('custom properties theme it; colour scheme and reduced motion follow
     'none']);
   await page.addStyleTag({ content: ':root{--quorvane-background:rgb(1, 2, 3);--quorvane-text:rgb(250, 250, 250);' +
     '--quorvane-item-padding:7px;--quorvane-radius:9px;--quorvane-font:italic 20px monospace;--quorvane-breakpoint:2000px}' });
+  // The breakpoint is read again when the window's size changes.
   await page.setViewportSize({ width: 1000, height: 700 });
+  await page.waitForSelector('.quorvane-nav-small', { state: 'attached' });
   assert.deepEqual(await style(), ['rgb(1, 2, 3)', 'rgb(250, 250, 250)', '7px', '9px', 'italic', 'block',
     null]);
 });
@@ -357,14 +360,14 @@ await check('without script: a nested list of links', async (page) => {
 
 await check('deep menus', async (page) => {
   await page.goto(`${origin}/nav-deep100.html`);
-  // Each level is a link and its submenu's button: Tab, Enter opens, Tab in.
-  await page.keyboard.press('Tab');
-  for (let i = 1; i < 100; i++) {
-    await page.keyboard.press('Tab');
-    await page.keyboard.press('Enter');
-    await page.keyboard.press('Tab');
-  }
-  assert.equal(await focused(page), 'Level 100');
+  // Each level is a link and its submenu's button; the keys are the
+  // keyboard tables' business, so the levels open by clicks.
+  await page.evaluate(() => {
+    for (const b of document.querySelectorAll('.quorvane-nav-toggle')) b.click();
+  });
+  assert.equal((await openToggles(page)).length, 99);
+  await page.focus('a:text-is("Level 100")');
+  assert.equal(await page.isVisible('a:text-is("Level 100")'), true);
   await page.keyboard.press('Escape');
   assert.equal(await focused(page), 'Level 99 submenu');
   await page.goto(`${origin}/nav-deep1000.html`);
