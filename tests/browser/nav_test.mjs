@@ -217,8 +217,9 @@ for (const [pageName, dir] of [['nav-site.html', 'ltr'], ['nav-rtl.html', 'rtl']
   }
 }
 
-await check('touch: a tap on a toggle opens its submenu and never navigates', async (page) => {
-  await page.goto(`${origin}/nav-site.html`);
+for (const [pageName, dir] of [['nav-site.html', 'ltr'], ['nav-rtl.html', 'rtl']]) {
+await check(`touch (${dir}): a tap on a toggle opens its submenu and never navigates`, async (page) => {
+  await page.goto(`${origin}/${pageName}`);
   await page.tap(toggle('Products submenu'));
   assert.deepEqual(await openToggles(page), ['Products submenu']);
   await page.tap(toggle('More submenu'));
@@ -227,9 +228,10 @@ await check('touch: a tap on a toggle opens its submenu and never navigates', as
   assert.deepEqual(await openToggles(page), ['Help']);
   await page.tap(toggle('Help'));
   assert.deepEqual(await openToggles(page), []);
-  assert.equal(page.url(), `${origin}/nav-site.html`);
+  assert.equal(page.url(), `${origin}/${pageName}`);
   await Promise.all([page.waitForURL(`${origin}/products.html`), page.tap('a:text-is("Products")')]);
 }, { hasTouch: true, isMobile: true });
+}
 
 await check('submenus open toward the reading direction', async (page) => {
   for (const [pageName, rtl] of [['nav-site.html', false], ['nav-rtl.html', true]]) {
