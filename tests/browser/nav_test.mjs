@@ -218,19 +218,19 @@ for (const [pageName, dir] of [['nav-site.html', 'ltr'], ['nav-rtl.html', 'rtl']
 }
 
 for (const [pageName, dir] of [['nav-site.html', 'ltr'], ['nav-rtl.html', 'rtl']]) {
-await check(`touch (${dir}): a tap on a toggle opens its submenu and never navigates`, async (page) => {
-  await page.goto(`${origin}/${pageName}`);
-  await page.tap(toggle('Products submenu'));
-  assert.deepEqual(await openToggles(page), ['Products submenu']);
-  await page.tap(toggle('More submenu'));
-  assert.deepEqual(await openToggles(page), ['Products submenu', 'More submenu']);
-  await page.tap(toggle('Help'));
-  assert.deepEqual(await openToggles(page), ['Help']);
-  await page.tap(toggle('Help'));
-  assert.deepEqual(await openToggles(page), []);
-  assert.equal(page.url(), `${origin}/${pageName}`);
-  await Promise.all([page.waitForURL(`${origin}/products.html`), page.tap('a:text-is("Products")')]);
-}, { hasTouch: true, isMobile: true });
+  await check(`touch (${dir}): a tap on a toggle opens its submenu and never navigates`, async (page) => {
+    await page.goto(`${origin}/${pageName}`);
+    await page.tap(toggle('Products submenu'));
+    assert.deepEqual(await openToggles(page), ['Products submenu']);
+    await page.tap(toggle('More submenu'));
+    assert.deepEqual(await openToggles(page), ['Products submenu', 'More submenu']);
+    await page.tap(toggle('Help'));
+    assert.deepEqual(await openToggles(page), ['Help']);
+    await page.tap(toggle('Help'));
+    assert.deepEqual(await openToggles(page), []);
+    assert.equal(page.url(), `${origin}/${pageName}`);
+    await Promise.all([page.waitForURL(`${origin}/products.html`), page.tap('a:text-is("Products")')]);
+  }, { hasTouch: true, isMobile: true });
 }
 
 await check('submenus open toward the reading direction', async (page) => {
