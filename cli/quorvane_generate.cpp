@@ -48,7 +48,14 @@ struct OutputFormat {
 
 constexpr OutputFormat kFormats[] = {
     {"param", "the parameter file, one PARAM element named DATA", WriteParameterData, GenerateParameterFile},
-    {"html", "a self-contained HTML popup menu to paste into a page", WriteHtmlMenu, GenerateHtmlFile},
+    {"html", "a self-contained HTML site navigation to paste into a page",
+     [](const MenuTree& tree, ByteSink& out) { WriteHtmlMenu(tree, out); },
+     [](const MenuTree& tree, const std::string& file) { GenerateHtmlFile(tree, file); }},
+    {"html-menubutton", "a self-contained HTML popup menu (one menu button) to paste into a page",
+     [](const MenuTree& tree, ByteSink& out) { WriteHtmlMenu(tree, out, HtmlMenuStyle::MenuButton); },
+     [](const MenuTree& tree, const std::string& file) {
+         GenerateHtmlFile(tree, file, HtmlMenuStyle::MenuButton);
+     }},
 };
 
 const OutputFormat* FindFormat(std::string_view name)

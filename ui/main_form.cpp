@@ -6,6 +6,7 @@
 #include "project/project_file.h"
 #include "settings/vek_tools.h"
 #include "ui/folders.h"
+#include "ui/html_export.h"
 #include "ui/menu_item_model.h"
 #include "ui/product_info.h"
 #include "ui/prompts.h"
@@ -262,7 +263,8 @@ std::optional<std::string> TMainForm::ChooseFile(Dialog dialog, const char* fold
         bool save;
     } kDialogs[] = {{"SaveDialog1", "Close Project", true},
                     {"OpenDialog1", "Load Project", false},
-                    {"SaveDialog2", "Save Generated menu", true}};
+                    {"SaveDialog2", "Save Generated menu", true},
+                    {"SaveDialog3", "Export HTML menu", true}};
     const auto& d = kDialogs[dialog];
 
     std::string folder;
@@ -367,6 +369,10 @@ void TMainForm::InstallShortcuts()
     AddShortcut({QKeySequence(Qt::CTRL | Qt::Key_D)},
                 QStringLiteral("Duplicate the selected item with its submenu right after itself"),
                 &TMainForm::DuplicateItem);
+    AddShortcut({QKeySequence(Qt::CTRL | Qt::Key_E)}, QStringLiteral("Export HTML menu\u2026"),
+                &TMainForm::ExportHtmlMenu);
+    AddShortcut({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P)}, QStringLiteral("Preview in browser"),
+                &TMainForm::PreviewInBrowser);
 }
 
 void TMainForm::ShowShortcutsWindow()

@@ -22,6 +22,7 @@ class QScrollArea;
 
 namespace qv {
 
+class HtmlPreview;
 class MenuItemModel;
 class Prompts;
 class TreeEditing;
@@ -79,8 +80,9 @@ public:
     // tree clears it the moment its item leaves the tree.
     Item EditedNode = nullptr;
 
-    // The three file dialogs; each offers again the full name last confirmed in it.
-    enum Dialog { SaveDialog1, OpenDialog1, SaveDialog2 };
+    // The file dialogs; each offers again the full name last confirmed in it.
+    // SaveDialog3 belongs to Export HTML menu (ui/html_export.cpp).
+    enum Dialog { SaveDialog1, OpenDialog1, SaveDialog2, SaveDialog3 };
     const QString& LastConfirmedFileName(Dialog dialog) const noexcept { return lastFileName_[dialog]; }
 
 private:
@@ -100,6 +102,9 @@ private:
     void CutItem();
     void PasteItems();
     void DuplicateItem();
+    // The HTML menu (ui/html_export.cpp).
+    void ExportHtmlMenu();
+    void PreviewInBrowser();
     // Reads the remembered folder, runs the dialog there; the confirmed file
     // name as bytes, or nothing when the user cancelled.
     std::optional<std::string> ChooseFile(Dialog dialog, const char* folderValue);
@@ -120,7 +125,8 @@ private:
     // Which boxes Edit Node filled one byte per character (their bytes were
     // not valid text); cleared when the box is emptied or filled again.
     std::array<bool, 3> boxByteWise_{};
-    std::array<QString, 3> lastFileName_;
+    std::array<QString, 4> lastFileName_;
+    std::unique_ptr<HtmlPreview> preview_;
     ShortcutRegistry shortcuts_{this};
     std::unique_ptr<TreeEditing> editing_; // goes before the tree it listens to
 };

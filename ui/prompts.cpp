@@ -2,9 +2,11 @@
 
 #include "ui/product_info.h"
 
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QUrl>
 
 namespace qv {
 
@@ -55,6 +57,11 @@ std::optional<QString> QtPrompts::RunFileDialog(QWidget* parent, const FileDialo
     if (files.isEmpty())
         return std::nullopt;
     return files.front();
+}
+
+bool Prompts::OpenInBrowser(QWidget*, const QUrl& url)
+{
+    return QDesktopServices::openUrl(url);
 }
 
 Prompts& DefaultPrompts()

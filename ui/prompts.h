@@ -7,6 +7,7 @@
 
 #include <optional>
 
+class QUrl;
 class QWidget;
 
 namespace qv {
@@ -36,6 +37,9 @@ public:
     // Runs a modal file dialog; the confirmed full file name, or nothing when
     // the user cancelled.
     virtual std::optional<QString> RunFileDialog(QWidget* parent, const FileDialogRequest& request) = 0;
+    // Shows url in the desktop's browser; false when none could be started.
+    // Tests override it so that no browser opens.
+    virtual bool OpenInBrowser(QWidget* parent, const QUrl& url);
 };
 
 // The real boxes and dialogs.

@@ -20,7 +20,7 @@ mkdir -p "$work/pages"
 # npm works in the build folder only: its cache, its node_modules, never the
 # user's home. npm ci runs again only when the lock file has changed.
 export npm_config_cache="$work/npm-cache" npm_config_update_notifier=false
-cp "$src/package.json" "$src/package-lock.json" "$src/menu_test.mjs" "$work/"
+cp "$src/package.json" "$src/package-lock.json" "$src/menu_test.mjs" "$src/nav_test.mjs" "$work/"
 if ! cmp -s "$src/package-lock.json" "$work/node_modules/.installed-lock.json"; then
   (cd "$work" && npm ci --prefer-offline --no-audit --no-fund --loglevel=error) || {
     echo "npm ci failed: the npm registry (or a filled npm cache in $work/npm-cache) is needed once." >&2
@@ -30,4 +30,8 @@ if ! cmp -s "$src/package-lock.json" "$work/node_modules/.installed-lock.json"; 
 fi
 
 "$make_pages" "$work/pages"
-QV_CHROMIUM="$chromium" node "$work/menu_test.mjs" "$work/pages" "$work"
+# Both programs run even when the first fails, so one run reports every fault.
+status=0
+QV_CHROMIUM="$chromium" node "$work/menu_test.mjs" "$work/pages" "$work" || status=1
+QV_CHROMIUM="$chromium" node "$work/nav_test.mjs" "$work/pages" "$work" || status=1
+exit $status

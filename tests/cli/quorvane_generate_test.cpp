@@ -240,44 +240,61 @@ TEST(QuorvaneGenerate, HelpExplainsAndExitsWithZero)
     }
 }
 
-// --format=html writes the HTML menu with the same rules as the parameter
-// file: the whole fragment or nothing, an old file kept on error.
-TEST(QuorvaneGenerate, HtmlFormat)
+// Both HTML formats are written with the same rules as the parameter file:
+// the whole fragment or nothing, an old file kept on error.
+TEST(QuorvaneGenerate, HtmlFormats)
 {
-    TempDir dir;
-    WriteFile(dir.File("menu.qvp"), kProject);
-    WriteFile(dir.File("menu.html"), kOldParam);
-    WriteFile(dir.File("readonly.html"), kOldParam);
-    std::filesystem::permissions(dir.File("readonly.html"), std::filesystem::perms(0444));
-    MenuTree tree;
-    LoadProjectFile(tree, dir.File("menu.qvp"));
-    StringSink expected;
-    WriteHtmlMenu(tree, expected);
-    ASSERT_NE(expected.data.find("<li><a href=\"tools.html\" target=\"_blank\">Tools</a></li>"),
-              std::string::npos);
+    struct Case {
+        const char* format;
+        HtmlMenuStyle style;
+        const char* toolsLink;
+        const char* helpLine;
+    };
+    const Case cases[] = {
+        {"html", HtmlMenuStyle::Disclosure,
+         "<li><a href=\"tools.html\" target=\"_blank\" rel=\"noopener\">Tools</a></li>",
+         "html             a self-contained HTML site navigation"},
+        {"html-menubutton", HtmlMenuStyle::MenuButton,
+         "<li><a href=\"tools.html\" target=\"_blank\">Tools</a></li>",
+         "html-menubutton  a self-contained HTML popup menu"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        TempDir dir;
+        WriteFile(dir.File("menu.qvp"), kProject);
+        WriteFile(dir.File("menu.html"), kOldParam);
+        WriteFile(dir.File("readonly.html"), kOldParam);
+        std::filesystem::permissions(dir.File("readonly.html"), std::filesystem::perms(0444));
+        MenuTree tree;
+        LoadProjectFile(tree, dir.File("menu.qvp"));
+        StringSink expected;
+        WriteHtmlMenu(tree, expected, c.style);
+        ASSERT_NE(expected.data.find(c.toolsLink), std::string::npos);
+        const std::string option = std::string("--format=") + c.format;
 
-    Result r = RunTool(dir, {"--format=html", "menu.qvp"});
-    EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out, expected.data);
+        Result r = RunTool(dir, {option, "menu.qvp"});
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.out, expected.data);
 
-    r = RunTool(dir, {"--format", "html", "menu.qvp", "menu.html"});
-    EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(ReadFile(dir.File("menu.html")), expected.data);
+        r = RunTool(dir, {"--format", c.format, "menu.qvp", "menu.html"});
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(ReadFile(dir.File("menu.html")), expected.data);
 
-    r = RunTool(dir, {"--format=html", "menu.qvp", "readonly.html"});
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "Cannot create file readonly.html.\n");
-    EXPECT_EQ(ReadFile(dir.File("readonly.html")), kOldParam);
+        r = RunTool(dir, {option, "menu.qvp", "readonly.html"});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err, "Cannot create file readonly.html.\n");
+        EXPECT_EQ(ReadFile(dir.File("readonly.html")), kOldParam);
 
-    r = RunTool(dir, {"--format=html", "menu.qvp", "/dev/full"});
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "Disk full.\n");
-    EXPECT_EQ(dir.Listing(), "menu.html menu.qvp readonly.html");
+        r = RunTool(dir, {option, "menu.qvp", "/dev/full"});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err, "Disk full.\n");
+        EXPECT_EQ(dir.Listing(), "menu.html menu.qvp readonly.html");
 
-    r = RunTool(dir, {"--help"});
-    EXPECT_NE(r.out.find("html   a self-contained HTML popup menu"), std::string::npos);
+        r = RunTool(dir, {"--help"});
+        EXPECT_NE(r.out.find(c.helpLine), std::string::npos);
+    }
 }
 
 // "PARAM" the name of the tool's own standard output, which a shell opened

@@ -215,7 +215,15 @@ TEST_P(EverySaveFault, LeavesTheOldFileAndTellsTheUser)
 INSTANTIATE_TEST_SUITE_P(Formats, EverySaveFault,
                          ::testing::Values(FileSave{"ProjectFile", SaveProjectFile},
                                            FileSave{"ParameterFile", GenerateParameterFile},
-                                           FileSave{"HtmlFile", GenerateHtmlFile}),
+                                           FileSave{"HtmlFile",
+                                                    [](const MenuTree& tree, const std::string& file) {
+                                                        GenerateHtmlFile(tree, file);
+                                                    }},
+                                           FileSave{"HtmlMenuButtonFile",
+                                                    [](const MenuTree& tree, const std::string& file) {
+                                                        GenerateHtmlFile(tree, file,
+                                                                         HtmlMenuStyle::MenuButton);
+                                                    }}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A load that fails part way leaves the tree as it was.

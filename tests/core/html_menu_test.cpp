@@ -20,10 +20,11 @@ using test::WriteFile;
 constexpr std::string_view kListStart = "<ul class=\"quorvane-menu-list\">\r\n";
 constexpr std::string_view kListEnd = "</ul>\r\n<style>\r\n";
 
+// The menu-button style; the navigation has its own tests below.
 std::string Html(const MenuTree& tree)
 {
     StringSink sink;
-    WriteHtmlMenu(tree, sink);
+    WriteHtmlMenu(tree, sink, HtmlMenuStyle::MenuButton);
     return sink.data;
 }
 
@@ -276,7 +277,7 @@ TEST(HtmlMenu, AMillionItems)
     }
     ASSERT_EQ(tree.ItemCount(), 1'000'000u);
     CountingSink sink;
-    WriteHtmlMenu(tree, sink);
+    WriteHtmlMenu(tree, sink, HtmlMenuStyle::MenuButton);
     EXPECT_EQ(sink.items, 1'000'000u);
     EXPECT_GT(sink.size, 40'000'000u);
 }
@@ -293,7 +294,7 @@ TEST_F(HtmlMenuFile, WritesTheFragmentAndReplacesAnOldFile)
 {
     const auto file = dir.File("menu.html");
     WriteFile(file, std::string(100'000, 'x'));
-    GenerateHtmlFile(tree, file);
+    GenerateHtmlFile(tree, file, HtmlMenuStyle::MenuButton);
     EXPECT_EQ(ReadFile(file), Html(tree));
     EXPECT_EQ(dir.Listing(), "menu.html");
 }
@@ -319,6 +320,171 @@ TEST_F(HtmlMenuFile, FailuresLeaveTheOldFile)
     }
     EXPECT_EQ(ReadFile(file), "old content");
     EXPECT_EQ(dir.Listing(), "menu.html");
+}
+
+// ---- the site navigation (the default style) ----
+
+std::string Nav(const MenuTree& tree)
+{
+    StringSink sink;
+    WriteHtmlMenu(tree, sink);
+    return sink.data;
+}
+
+constexpr std::string_view kNavListStart = "<ul class=\"quorvane-nav-list\">\r\n";
+
+std::string NavItems(const MenuTree& tree)
+{
+    const std::string out = Nav(tree);
+    const auto begin = out.find(kNavListStart);
+    const auto end = out.rfind(kListEnd);
+    if (begin == std::string::npos || end == std::string::npos || end < begin)
+        return "<malformed>";
+    return out.substr(begin + kNavListStart.size(), end - begin - kNavListStart.size());
+}
+
+TEST(HtmlNavigation, WorkedExampleBytes)
+{
+    MenuTree tree;
+    BuildWorkedExample(tree);
+    const std::string out = Nav(tree);
+    const std::string head =
+        "<!-- Quorvane menu: site navigation, each submenu shown and hidden by its own button (markup, style "
+        "and "
+        "script; no external files, no network).\r\n"
+        "     Paste it into the body of a page saved and served as UTF-8 (<meta charset=\"utf-8\">); theme "
+        "it "
+        "with the --quorvane-* custom properties.\r\n"
+        "     Item texts are written as UTF-8; texts that were not valid UTF-8 were read as Windows-1252. "
+        "-->\r\n"
+        "<nav class=\"quorvane-nav\" aria-label=\"Menu\">\r\n"
+        "<button type=\"button\" class=\"quorvane-nav-menu\" hidden>Menu</button>\r\n"
+        "<ul class=\"quorvane-nav-list\">\r\n"
+        "<li><a href=\"index.html\">Home</a></li>\r\n"
+        "<li class=\"quorvane-nav-separator\" aria-hidden=\"true\"><hr></li>\r\n"
+        "<li><a href=\"products.html\">Products</a>\r\n"
+        "<ul>\r\n"
+        "<li><a href=\"tools.html\" target=\"_blank\" rel=\"noopener\">Tools</a></li>\r\n"
+        "<li><a href=\"more.html\">More</a>\r\n"
+        "<ul>\r\n"
+        "<li><a href=\"archive.html\">Archive</a></li>\r\n"
+        "</ul></li>\r\n"
+        "</ul></li>\r\n"
+        "<li><a href=\"contact.html\">Contact</a></li>\r\n";
+    ASSERT_EQ(out.substr(0, head.size()), head);
+    const std::string rest = out.substr(head.size());
+    ASSERT_EQ(rest.substr(0, kListEnd.size()), kListEnd);
+    const std::string end = "\r\n})();\r\n</script>\r\n</nav>\r\n";
+    EXPECT_EQ(rest.substr(rest.size() - end.size()), end);
+    EXPECT_EQ(out.find("role=\"menu"), std::string::npos);
+
+    // Style and script carry no item data; CR LF ends every line.
+    MenuTree other;
+    other.AppendChildItem(nullptr, "</script><style>*x");
+    const std::string otherOut = Nav(other);
+    EXPECT_EQ(otherOut.substr(otherOut.rfind(kListEnd)), rest);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        if (out[i] == '\n') {
+            ASSERT_TRUE(i > 0 && out[i - 1] == '\r') << "bare LF at " << i;
+        } else if (out[i] == '\r') {
+            ASSERT_TRUE(i + 1 < out.size() && out[i + 1] == '\n') << "bare CR at " << i;
+        }
+    }
+    std::printf("navigation, worked example: %zu bytes\n", out.size());
+}
+
+// What differs from the menu button: submenu items keep their link, a link
+// with a target says rel="noopener", separators are hidden from screen readers.
+TEST(HtmlNavigation, Items)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        bool submenu;
+        std::string expected;
+    };
+    const std::string sub = "\r\n<ul>\r\n<li><a href=\"c\">C</a></li>\r\n</ul></li>\r\n";
+    const Case cases[] = {
+        {"link", "A*a.html", false, "<li><a href=\"a.html\">A</a></li>\r\n"},
+        {"target", "A*a.html*_blank", false,
+         "<li><a href=\"a.html\" target=\"_blank\" rel=\"noopener\">A</a></li>\r\n"},
+        {"escaped target", "A*a*x\"y", false,
+         "<li><a href=\"a\" target=\"x&quot;y\" rel=\"noopener\">A</a></li>\r\n"},
+        {"script URL", "Run*javascript:x*_top", false, "<li><a>Run</a></li>\r\n"},
+        {"no URL", "Label", false, "<li><a>Label</a></li>\r\n"},
+        {"submenu with a link", "P*p.html*main", true,
+         "<li><a href=\"p.html\" target=\"main\" rel=\"noopener\">P</a>" + sub},
+        {"submenu without a link", "P", true, "<li><span>P</span>" + sub},
+        {"submenu with a script URL", "P*javascript:x", true, "<li><span>P</span>" + sub},
+        {"submenu named by its URL", "*p.html", true, "<li><a href=\"p.html\">p.html</a>" + sub},
+        {"submenu label escaped", "<b>&*p", true, "<li><a href=\"p\">&lt;b&gt;&amp;</a>" + sub},
+        {"Windows-1252 label", "Caf\xE9*p", true, "<li><a href=\"p\">Caf\xC3\xA9</a>" + sub},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MenuTree tree;
+        const Item item = tree.AppendChildItem(nullptr, c.text);
+        if (c.submenu)
+            tree.AppendChildItem(item, "C*c");
+        EXPECT_EQ(NavItems(tree), c.expected);
+    }
+}
+
+// Straight from a stream of events, no tree: a separator's subtree is
+// dropped at any depth and the writing goes on after it.
+TEST(HtmlNavigation, WriterDropsWhatIsUnderASeparator)
+{
+    StringSink sink;
+    HtmlMenuWriter writer(sink, HtmlMenuStyle::Disclosure);
+    writer.Begin();
+    writer.EnterItem(0, "P*p", true);
+    writer.EnterItem(1, SeparatorText, true);
+    writer.EnterItem(2, "Gone*g", true);
+    writer.EnterItem(3, "Gone too*g", false);
+    writer.LeaveItem(2);
+    writer.EnterItem(2, "Also gone*g", false);
+    writer.LeaveItem(1);
+    writer.EnterItem(1, "Kept*k", false);
+    writer.LeaveItem(0);
+    writer.EnterItem(0, "Last*l", false);
+    writer.End();
+    const auto begin = sink.data.find(kNavListStart) + kNavListStart.size();
+    EXPECT_EQ(sink.data.substr(begin, sink.data.rfind(kListEnd) - begin),
+              "<li><a href=\"p\">P</a>\r\n<ul>\r\n"
+              "<li class=\"quorvane-nav-separator\" aria-hidden=\"true\"><hr></li>\r\n"
+              "<li><a href=\"k\">Kept</a></li>\r\n"
+              "</ul></li>\r\n"
+              "<li><a href=\"l\">Last</a></li>\r\n");
+}
+
+// A chain far deeper than any stack, written from events; the writer keeps
+// no per-level state, so it needs no more memory at the bottom than at the top.
+TEST(HtmlNavigation, DeepChainFromEvents)
+{
+    constexpr std::int64_t kDepth = 1'000'000;
+    CountingSink sink;
+    HtmlMenuWriter writer(sink, HtmlMenuStyle::Disclosure);
+    writer.Begin();
+    for (std::int64_t level = 0; level < kDepth - 1; ++level)
+        writer.EnterItem(level, "L*u", true);
+    writer.EnterItem(kDepth - 1, "L*u", false);
+    for (std::int64_t level = kDepth - 2; level >= 0; --level)
+        writer.LeaveItem(level);
+    writer.End();
+    EXPECT_EQ(sink.items, static_cast<std::size_t>(kDepth));
+    StringSink empty;
+    WriteHtmlMenu(MenuTree(), empty);
+    const std::size_t open = std::string_view("<li><a href=\"u\">L</a>\r\n<ul>\r\n").size();
+    const std::size_t close = std::string_view("</ul></li>\r\n").size();
+    const std::size_t leaf = std::string_view("<li><a href=\"u\">L</a></li>\r\n").size();
+    EXPECT_EQ(sink.size, empty.data.size() + (kDepth - 1) * (open + close) + leaf);
+}
+
+TEST_F(HtmlMenuFile, NavigationIsTheDefaultFile)
+{
+    const auto file = dir.File("nav.html");
+    GenerateHtmlFile(tree, file);
+    EXPECT_EQ(ReadFile(file), Nav(tree));
 }
 
 } // namespace

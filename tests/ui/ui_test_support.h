@@ -7,6 +7,7 @@
 #include "ui/prompts.h"
 
 #include <QString>
+#include <QUrl>
 
 #include <deque>
 #include <optional>
@@ -28,6 +29,8 @@ public:
     std::vector<QString> errors;
     std::vector<FileDialogRequest> dialogs;
     std::deque<std::optional<QString>> answers;
+    std::vector<QUrl> opened; // what OpenInBrowser was asked to show
+    bool browserStarts = true;
 
     void ShowMessage(QWidget*, MessageKind kind, const QString& title, const QString& text) override
     {
@@ -43,6 +46,11 @@ public:
         const QString name = confirmed ? *answers.front() : QString();
         answers.pop_front();
         return confirmed ? std::optional<QString>(name) : std::nullopt;
+    }
+    bool OpenInBrowser(QWidget*, const QUrl& url) override
+    {
+        opened.push_back(url);
+        return browserStarts;
     }
 };
 

@@ -1,0 +1,181 @@
+// Export HTML menu (Ctrl+E) and Preview in browser (Ctrl+Shift+P) through the
+// real window's keys, with dialogs and the browser answered by the test and
+// the remembered folders in a private settings store.
+
+#include "project/project_file.h"
+#include "settings/vek_tools.h"
+#include "support/test_support.h"
+#include "ui/main_form.h"
+#include "ui/menu_tree_view.h"
+#include "ui_test_support.h"
+
+#include <QProcess>
+#include <QTest>
+
+#include <memory>
+
+using namespace qv;
+using qv::test::FakePrompts;
+
+namespace {
+
+std::string Stored(const char* value)
+{
+    std::string out;
+    ReadSetting("Quorvane", value, out);
+    return out;
+}
+
+struct Window {
+    FakePrompts prompts;
+    TMainForm form{prompts};
+    MenuTree& tree = form.Tree();
+    Window()
+    {
+        form.show();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+    }
+    void Press(QKeyCombination keys) { QTest::keyClick(form.View(), keys.key(), keys.keyboardModifiers()); }
+};
+
+// The worked example, a label that is not UTF-8 and one a page must not run.
+void BuildMenu(MenuTree& tree)
+{
+    tree.AppendChildItem(nullptr, "Home*index.html");
+    tree.AppendChildItem(nullptr, std::string(SeparatorText));
+    Item products = tree.AppendChildItem(nullptr, "Products*products.html");
+    tree.AppendChildItem(products, "Tools*tools.html*_blank");
+    Item more = tree.AppendChildItem(products, "More*more.html");
+    tree.AppendChildItem(more, "Archive*archive.html");
+    tree.AppendChildItem(nullptr, "Caf\xE9 <b>*contact.html*main");
+}
+
+} // namespace
+
+class HtmlExportTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void exportWritesWhatTheToolWrites();
+    void emptyTreeOnlyShowsTheBox();
+    void previewRewritesOnePrivatePage();
+    void listedInTheShortcutsWindow();
+
+private:
+    std::unique_ptr<qv::test::TempDir> config_;
+    std::unique_ptr<qv::test::TempDir> files_;
+};
+
+void HtmlExportTest::init()
+{
+    config_ = std::make_unique<qv::test::TempDir>();
+    files_ = std::make_unique<qv::test::TempDir>();
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config_->Path().string()));
+}
+
+void HtmlExportTest::cleanup()
+{
+    files_.reset();
+    config_.reset();
+}
+
+void HtmlExportTest::exportWritesWhatTheToolWrites()
+{
+    Window w;
+    BuildMenu(w.tree);
+    const std::string exported = files_->File("out/menu.html");
+    std::filesystem::create_directories(files_->Path() / "out");
+    w.prompts.answers.push_back(QString::fromStdString(exported));
+    w.Press(Qt::CTRL | Qt::Key_E);
+    QCOMPARE(w.prompts.errors, std::vector<QString>());
+    QCOMPARE(w.prompts.dialogs.size(), std::size_t(1));
+    QCOMPARE(w.prompts.dialogs[0].name, QStringLiteral("SaveDialog3"));
+    QCOMPARE(w.prompts.dialogs[0].title, QStringLiteral("Export HTML menu"));
+    QVERIFY(w.prompts.dialogs[0].save);
+    QCOMPARE(w.prompts.dialogs[0].initialFolder, QString());
+    QCOMPARE(Stored("dir-html"), files_->File("out/"));
+    QCOMPARE(Stored("dir-generate"), std::string());
+
+    // The same tree through the command-line tool, byte for byte.
+    SaveProjectFile(w.tree, files_->File("menu.qvp"));
+    QProcess tool;
+    tool.start(QStringLiteral(QUORVANE_GENERATE),
+               {QStringLiteral("--format=html"), QString::fromStdString(files_->File("menu.qvp"))});
+    QVERIFY(tool.waitForFinished(60000));
+    QCOMPARE(tool.exitCode(), 0);
+    const QByteArray expected = tool.readAllStandardOutput();
+    QVERIFY(expected.contains("rel=\"noopener\""));
+    QCOMPARE(QByteArray::fromStdString(qv::test::ReadFile(exported)), expected);
+
+    // The next export opens in the remembered folder and offers the last name.
+    w.Press(Qt::CTRL | Qt::Key_E);
+    QCOMPARE(w.prompts.dialogs.size(), std::size_t(2));
+    QCOMPARE(w.prompts.dialogs[1].initialFolder, QString::fromStdString(files_->File("out")));
+    QCOMPARE(w.prompts.dialogs[1].initialFileName, QString::fromStdString(exported));
+}
+
+void HtmlExportTest::emptyTreeOnlyShowsTheBox()
+{
+    Window w;
+    for (QKeyCombination keys : {Qt::CTRL | Qt::Key_E, Qt::CTRL | Qt::SHIFT | Qt::Key_P})
+        w.Press(keys);
+    QCOMPARE(w.prompts.messages.size(), std::size_t(2));
+    for (const auto& m : w.prompts.messages) {
+        QCOMPARE(m.kind, MessageKind::Error);
+        QCOMPARE(m.title, QStringLiteral("Error"));
+        QCOMPARE(m.text, QStringLiteral("No menu data available ..."));
+    }
+    QVERIFY(w.prompts.dialogs.empty());
+    QVERIFY(w.prompts.opened.empty());
+    QCOMPARE(Stored("dir-html"), std::string());
+}
+
+void HtmlExportTest::previewRewritesOnePrivatePage()
+{
+    Window w;
+    BuildMenu(w.tree);
+    w.Press(Qt::CTRL | Qt::SHIFT | Qt::Key_P);
+    QCOMPARE(w.prompts.errors, std::vector<QString>());
+    QCOMPARE(w.prompts.opened.size(), std::size_t(1));
+    const QUrl url = w.prompts.opened[0];
+    QVERIFY(url.isLocalFile());
+    const std::string page = url.toLocalFile().toStdString();
+    const std::string first = qv::test::ReadFile(page);
+    QVERIFY(first.starts_with("<!DOCTYPE html>\r\n"));
+    QVERIFY(first.find("<a href=\"tools.html\" target=\"_blank\" rel=\"noopener\">Tools</a>") !=
+            std::string::npos);
+    // Only this user may read the folder of the page.
+    const auto perms = std::filesystem::status(std::filesystem::path(page).parent_path()).permissions();
+    QCOMPARE(perms & (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
+             std::filesystem::perms::none);
+
+    // After a change the same page is rewritten and shown again.
+    w.tree.AppendChildItem(nullptr, "Added*added.html");
+    w.Press(Qt::CTRL | Qt::SHIFT | Qt::Key_P);
+    QCOMPARE(w.prompts.opened.size(), std::size_t(2));
+    QCOMPARE(w.prompts.opened[1], url);
+    QVERIFY(qv::test::ReadFile(page).find("added.html") != std::string::npos);
+
+    // No browser: the error box says so, naming the page.
+    w.prompts.browserStarts = false;
+    w.Press(Qt::CTRL | Qt::SHIFT | Qt::Key_P);
+    QCOMPARE(w.prompts.errors.size(), std::size_t(1));
+    QVERIFY(w.prompts.errors[0].startsWith(QStringLiteral("No browser could be opened to show ")));
+    QVERIFY(w.prompts.errors[0].contains(QString::fromStdString(page)));
+    QVERIFY(w.prompts.dialogs.empty());
+}
+
+void HtmlExportTest::listedInTheShortcutsWindow()
+{
+    Window w;
+    QStringList lines;
+    for (const auto& entry : w.form.Shortcuts().Entries())
+        lines << ShortcutKeysText(entry.keys) + QStringLiteral("  ") + entry.description;
+    QVERIFY(lines.contains(QStringLiteral("Ctrl+E  Export HTML menu\u2026")));
+    QVERIFY(lines.contains(QStringLiteral("Ctrl+Shift+P  Preview in browser")));
+}
+
+QTEST_MAIN(HtmlExportTest)
+#include "html_export_test.moc"
