@@ -21,6 +21,7 @@ class QScrollArea;
 
 namespace qv {
 
+class MenuCheckWindow;
 class MenuItemModel;
 class Prompts;
 
@@ -76,6 +77,13 @@ public:
     enum Dialog { SaveDialog1, OpenDialog1, SaveDialog2 };
     const QString& LastConfirmedFileName(Dialog dialog) const noexcept { return lastFileName_[dialog]; }
 
+    // Ctrl+I: replaces the tree by a menu read from a parameter file, an HTML
+    // page or JSON, only once the whole file has been read.
+    void ImportMenuCommand();
+    // Ctrl+K: the "Check menu" window (one per main window).
+    void CheckMenuCommand();
+    MenuCheckWindow* CheckWindow() const noexcept { return checkWindow_; }
+
 private:
     enum Box { LabelBox, UrlBox, TargetBox };
     // The keys the window offers beyond its buttons; each runs through RunCommand.
@@ -105,6 +113,7 @@ private:
     std::array<bool, 3> boxByteWise_{};
     std::array<QString, 3> lastFileName_;
     ShortcutRegistry shortcuts_{this};
+    MenuCheckWindow* checkWindow_ = nullptr;
 };
 
 } // namespace qv

@@ -23,6 +23,13 @@ struct FileDialogRequest {
     bool save = false;       // a save dialog; otherwise an open dialog
 };
 
+// What the "Import menu" dialog asks for: a file and what it holds.
+struct ImportRequest {
+    enum Format { ParameterFile, Html, Json };
+    Format format = ParameterFile;
+    QString fileName;
+};
+
 class Prompts {
 public:
     virtual ~Prompts() = default;
@@ -36,6 +43,13 @@ public:
     // Runs a modal file dialog; the confirmed full file name, or nothing when
     // the user cancelled.
     virtual std::optional<QString> RunFileDialog(QWidget* parent, const FileDialogRequest& request) = 0;
+    // The "Import menu" dialog (ImportDialog); nothing when cancelled. Its
+    // Browse button runs RunFileDialog on this same object.
+    virtual std::optional<ImportRequest> RunImportDialog(QWidget* parent);
+    // A modal folder chooser titled title, opening at initialFolder; the
+    // chosen folder, or nothing when cancelled.
+    virtual std::optional<QString> ChooseFolder(QWidget* parent, const QString& title,
+                                                const QString& initialFolder);
 };
 
 // The real boxes and dialogs.
