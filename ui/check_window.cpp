@@ -129,9 +129,12 @@ void MenuCheckWindow::Changed()
     if (pending_)
         return;
     pending_ = true;
+    // One check for a burst of changes; a hidden window checks again only
+    // when it is shown (CheckMenuCommand), so editing a big menu costs nothing.
     QTimer::singleShot(0, this, [this] {
-        if (pending_)
+        if (pending_ && isVisible())
             Recheck();
+        pending_ = false;
     });
 }
 
