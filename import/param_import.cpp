@@ -33,6 +33,8 @@ public:
 
     ImportedMenu Read()
     {
+        if (data_.starts_with("\xEF\xBB\xBF")) // an editor's UTF-8 mark, no text of the menu
+            pos_ = 3;
         SkipBlanks();
         if (pos_ < data_.size() && data_[pos_] == '<')
             OpenElement();

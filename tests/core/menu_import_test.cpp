@@ -149,8 +149,8 @@ TEST(MenuImport, ForeignInputIsReadLeniently)
         {"param in lower case, single quotes, LF",
          [] { return ImportParameterData("<param name=data value='\n{A*a}{HR}\n{B*b.html {C*c}\n}\n'>\n"); },
          "A*a " + kSep + " B*[C*c]"},
-        {"param on one line, no element", [] { return ImportParameterData("{A*a}{B*{C*c}{D*{E}}}{}"); },
-         "A*a B*[C*c D*[E]] "},
+        {"param on one line, no element, a UTF-8 mark before it",
+         [] { return ImportParameterData("\xEF\xBB\xBF{A*a}{B*{C*c}{D*{E}}}{}"); }, "A*a B*[C*c D*[E]] "},
         {"json keys in any order, nulls, unknown keys, unicode escapes",
          [] {
              return ImportJsonMenu("\xEF\xBB\xBF[{\"children\": [{\"url\": \"c\", \"label\": \"C\"}], "
