@@ -293,8 +293,12 @@ TEST(QuorvaneGenerate, ConvertsBetweenFormats)
         SCOPED_TRACE(format);
         const std::string file = std::string("menu.") + format;
         ASSERT_EQ(RunTool(dir, {"--format=" + std::string(format), "menu.qvp", file}).exitCode, 0);
-        const Result back = RunTool(dir, {"--from=" + std::string(format == "project"s ? "json" : format),
-                                          "--format=project", format == "project"s ? "menu.json" : file});
+        // A project file is the tool's own input; the others come in through --from.
+        const std::vector<std::string> args =
+            format == "project"s
+                ? std::vector<std::string>{"--format=project", file}
+                : std::vector<std::string>{"--from=" + std::string(format), "--format=project", file};
+        const Result back = RunTool(dir, args);
         EXPECT_EQ(back.exitCode, 0);
         EXPECT_EQ(back.err, "");
         EXPECT_EQ(back.out, project);
