@@ -7,10 +7,16 @@
 
 #include "base/exceptions.h"
 #include "base/file_io.h"
+#include "check/menu_check.h"
 #include "generate/html_menu.h"
+#include "generate/json_menu.h"
 #include "generate/parameter_file.h"
+#include "import/menu_import.h"
 #include "model/menu_tree.h"
 #include "project/project_file.h"
+#ifdef QV_HAVE_HTML_IMPORT
+#  include "import/html_import.h"
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -56,6 +62,25 @@ constexpr OutputFormat kFormats[] = {
      [](const MenuTree& tree, const std::string& file) {
          GenerateHtmlFile(tree, file, HtmlMenuStyle::MenuButton);
      }},
+    {"json", "the menu as JSON, which --from=json reads back", WriteJsonMenu, GenerateJsonFile},
+    {"project", "a Quorvane project file", WriteProjectData, SaveProjectFile},
+};
+
+// The formats --from reads besides a project file; a null reader is a format
+// this build cannot read.
+struct InputFormat {
+    std::string_view name;
+    ImportedMenu (*read)(std::string_view);
+};
+
+constexpr InputFormat kInputFormats[] = {
+    {"param", ImportParameterData},
+    {"json", ImportJsonMenu},
+#ifdef QV_HAVE_HTML_IMPORT
+    {"html", ImportHtmlMenu},
+#else
+    {"html", nullptr},
+#endif
 };
 
 const OutputFormat* FindFormat(std::string_view name)
@@ -70,6 +95,9 @@ struct Options {
     const OutputFormat* format = &kFormats[0];
     std::string project;
     std::optional<std::string> output; // none, or "-": standard output
+    const InputFormat* from = nullptr; // none: PROJECT is a project file
+    bool check = false;
+    std::string site;
     bool help = false;
 };
 
@@ -90,6 +118,32 @@ Options ParseArguments(const std::vector<std::string_view>& args)
             optionsEnded = true;
         } else if (arg == "--help" || arg == "-h") {
             options.help = true;
+        } else if (arg == "--check") {
+            options.check = true;
+        } else if (arg == "--from" || arg.starts_with("--from=") || arg == "--site" ||
+                   arg.starts_with("--site=")) {
+            const bool from = arg.starts_with("--from");
+            const std::string_view option = from ? "--from" : "--site";
+            std::string_view value;
+            if (arg == option) {
+                if (++i == args.size())
+                    throw UsageError{"option '" + std::string(option) + "' needs a value"};
+                value = args[i];
+            } else {
+                value = arg.substr(option.size() + 1);
+            }
+            if (!from) {
+                options.site = value;
+                continue;
+            }
+            options.from = nullptr;
+            for (const auto& format : kInputFormats)
+                if (format.name == value)
+                    options.from = &format;
+            if (options.from == nullptr)
+                throw UsageError{"unknown input format '" + std::string(value) + "'"};
+            if (options.from->read == nullptr)
+                throw UsageError{"--from=" + std::string(value) + " is not available in this build"};
         } else if (arg == "--format" || arg.starts_with("--format=")) {
             std::string_view name;
             if (arg == "--format") {
@@ -111,6 +165,12 @@ Options ParseArguments(const std::vector<std::string_view>& args)
     if (operands.empty())
         throw UsageError{"missing PROJECT"};
     if (operands.size() > 2)
+        throw UsageError{"too many arguments"};
+    if (options.check && options.from != nullptr)
+        throw UsageError{"--check reads a project file; convert other formats with --format=project first"};
+    if (!options.check && !options.site.empty())
+        throw UsageError{"option '--site' goes with --check"};
+    if (options.check && operands.size() > 1)
         throw UsageError{"too many arguments"};
     options.project = operands[0];
     if (operands.size() == 2)
@@ -140,7 +200,11 @@ void PrintHelp()
         text += format.summary;
         text += "\n";
     }
-    text += "  -h, --help       show this help and exit\n"
+    text += "  --from=FORMAT    read PROJECT as another format instead: param, json or html\n"
+            "  --check          check the menu of PROJECT instead; one finding a line,\n"
+            "                   PROJECT:LINE first; exit status 1 when there are findings\n"
+            "  --site=DIR       with --check: relative links must name files under DIR\n"
+            "  -h, --help       show this help and exit\n"
             "  --               treat every later argument as a file name\n"
             "\n"
             "Exit status: 0 on success; 1 when the project cannot be loaded or the output\n"
@@ -159,7 +223,40 @@ void WriteToStandardOutput(std::string_view bytes)
         throw EInOutError(IoCodeFromSystemError(errno != 0 ? errno : EIO));
 }
 
-void Run(const Options& options)
+// The menu of the input, whatever its format, in the tree. The input is read
+// and parsed whole before the tree takes anything from it.
+void LoadMenu(const Options& options, MenuTree& tree)
+{
+    if (options.from == nullptr) {
+        LoadProjectFile(tree, options.project);
+        return;
+    }
+    const std::string data = ReadWholeFile(options.project);
+    ImportedMenu menu;
+    try {
+        menu = options.from->read(data);
+    } catch (const EImportError& error) {
+        throw EImportError(options.project + ": " + error.Message());
+    }
+    for (const std::string& note : menu.notes) {
+        const std::string text = options.project + ": " + note + "\n";
+        std::fwrite(text.data(), 1, text.size(), stderr);
+    }
+    ReplaceMenuTree(tree, menu);
+}
+
+// One finding a line, PROJECT:LINE first; true when there was none.
+bool CheckProject(const Options& options, const MenuTree& tree)
+{
+    const std::vector<MenuFinding> findings = CheckMenu(tree, {options.site});
+    std::string text;
+    for (const MenuFinding& finding : findings)
+        text += options.project + ":" + std::to_string(finding.index + 1) + ": " + finding.message + "\n";
+    WriteToStandardOutput(text);
+    return findings.empty();
+}
+
+int Run(const Options& options)
 {
     // Writing the menu over the project it comes from would lose the project.
     if (options.output && *options.output != "-" && SameFile(options.project, *options.output))
@@ -170,7 +267,9 @@ void Run(const Options& options)
     // than to write). Held by a static, it is not a leak to leak checkers.
     static MenuTree* const loaded = new MenuTree;
     MenuTree& tree = *loaded;
-    LoadProjectFile(tree, options.project);
+    LoadMenu(options, tree);
+    if (options.check)
+        return CheckProject(options, tree) ? kSuccess : kFailure;
     // The window refuses to generate an empty menu with this message; a
     // script gets the same answer instead of a page with no menu.
     if (tree.ItemCount() == 0)
@@ -182,6 +281,7 @@ void Run(const Options& options)
     } else {
         options.format->writeFile(tree, *options.output);
     }
+    return kSuccess;
 }
 
 // Messages may quote the project's item texts, which are anybody's bytes: a
@@ -213,8 +313,7 @@ int Main(int argc, char** argv)
         return std::fflush(stdout) == 0 ? kSuccess : kFailure;
     }
     try {
-        Run(options);
-        return kSuccess;
+        return Run(options);
     } catch (...) {
         PrintError(FailureMessage(std::current_exception()));
     }

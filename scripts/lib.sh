@@ -5,7 +5,7 @@ QV_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 # Debian 12 packages the build and the tests need.
 QV_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-             qt6-base-dev libgl-dev xvfb xauth chromium nodejs)
+             qt6-base-dev libgl-dev xvfb xauth chromium nodejs libxml2-dev)
 # NodeSource's nodejs ships its own npm and conflicts with Debian's npm package.
 command -v npm >/dev/null || QV_PACKAGES+=(npm)
 

@@ -5,6 +5,7 @@
 #include "model/item_text.h"
 #include "project/project_file.h"
 #include "settings/vek_tools.h"
+#include "ui/check_window.h"
 #include "ui/folders.h"
 #include "ui/html_export.h"
 #include "ui/menu_item_model.h"
@@ -109,7 +110,9 @@ TMainForm::TMainForm(Prompts& prompts, QWidget* parent) : QWidget(parent), promp
 TMainForm::~TMainForm()
 {
     tree_.UnwatchItemRef(&EditedNode);
-    // The view and the model follow the tree; they go before it does.
+    // The view, the model and the check window follow the tree; they go
+    // before it does.
+    delete checkWindow_;
     delete scrollArea_;
     delete model_;
 }
@@ -373,6 +376,10 @@ void TMainForm::InstallShortcuts()
                 &TMainForm::ExportHtmlMenu);
     AddShortcut({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P)}, QStringLiteral("Preview in browser"),
                 &TMainForm::PreviewInBrowser);
+    AddShortcut({QKeySequence(Qt::CTRL | Qt::Key_I)}, QStringLiteral("Import menu\u2026"),
+                &TMainForm::ImportMenuCommand);
+    AddShortcut({QKeySequence(Qt::CTRL | Qt::Key_K)}, QStringLiteral("Check menu"),
+                &TMainForm::CheckMenuCommand);
 }
 
 void TMainForm::ShowShortcutsWindow()

@@ -23,6 +23,7 @@ class QScrollArea;
 namespace qv {
 
 class HtmlPreview;
+class MenuCheckWindow;
 class MenuItemModel;
 class Prompts;
 class TreeEditing;
@@ -85,6 +86,13 @@ public:
     enum Dialog { SaveDialog1, OpenDialog1, SaveDialog2, SaveDialog3 };
     const QString& LastConfirmedFileName(Dialog dialog) const noexcept { return lastFileName_[dialog]; }
 
+    // Ctrl+I: replaces the tree by a menu read from a parameter file, an HTML
+    // page or JSON, only once the whole file has been read.
+    void ImportMenuCommand();
+    // Ctrl+K: the "Check menu" window (one per main window).
+    void CheckMenuCommand();
+    MenuCheckWindow* CheckWindow() const noexcept { return checkWindow_; }
+
 private:
     enum Box { LabelBox, UrlBox, TargetBox };
     // The keys the window offers beyond its buttons; each runs through RunCommand.
@@ -129,6 +137,7 @@ private:
     std::unique_ptr<HtmlPreview> preview_;
     ShortcutRegistry shortcuts_{this};
     std::unique_ptr<TreeEditing> editing_; // goes before the tree it listens to
+    MenuCheckWindow* checkWindow_ = nullptr;
 };
 
 } // namespace qv

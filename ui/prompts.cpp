@@ -1,5 +1,6 @@
 #include "ui/prompts.h"
 
+#include "ui/import_dialog.h"
 #include "ui/product_info.h"
 
 #include <QDesktopServices>
@@ -62,6 +63,23 @@ std::optional<QString> QtPrompts::RunFileDialog(QWidget* parent, const FileDialo
 bool Prompts::OpenInBrowser(QWidget*, const QUrl& url)
 {
     return QDesktopServices::openUrl(url);
+}
+
+std::optional<ImportRequest> Prompts::RunImportDialog(QWidget* parent)
+{
+    ImportDialog dialog(*this, parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.Request();
+}
+
+std::optional<QString> Prompts::ChooseFolder(QWidget* parent, const QString& title,
+                                             const QString& initialFolder)
+{
+    const QString folder = QFileDialog::getExistingDirectory(parent, title, initialFolder);
+    if (folder.isEmpty())
+        return std::nullopt;
+    return folder;
 }
 
 Prompts& DefaultPrompts()

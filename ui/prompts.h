@@ -24,6 +24,13 @@ struct FileDialogRequest {
     bool save = false;       // a save dialog; otherwise an open dialog
 };
 
+// What the "Import menu" dialog asks for: a file and what it holds.
+struct ImportRequest {
+    enum Format { ParameterFile, Html, Json };
+    Format format = ParameterFile;
+    QString fileName;
+};
+
 class Prompts {
 public:
     virtual ~Prompts() = default;
@@ -40,6 +47,13 @@ public:
     // Shows url in the desktop's browser; false when none could be started.
     // Tests override it so that no browser opens.
     virtual bool OpenInBrowser(QWidget* parent, const QUrl& url);
+    // The "Import menu" dialog (ImportDialog); nothing when cancelled. Its
+    // Browse button runs RunFileDialog on this same object.
+    virtual std::optional<ImportRequest> RunImportDialog(QWidget* parent);
+    // A modal folder chooser titled title, opening at initialFolder; the
+    // chosen folder, or nothing when cancelled.
+    virtual std::optional<QString> ChooseFolder(QWidget* parent, const QString& title,
+                                                const QString& initialFolder);
 };
 
 // The real boxes and dialogs.

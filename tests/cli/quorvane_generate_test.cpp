@@ -215,6 +215,12 @@ TEST(QuorvaneGenerate, WrongUsageExitsWithTwo)
         {{"--format=nonesuch", "menu.qvp"}, "unknown format 'nonesuch'"},
         {{"--format=", "menu.qvp"}, "unknown format ''"},
         {{"menu.qvp", "--format"}, "option '--format' needs a value"},
+        {{"--from=yaml", "menu.qvp"}, "unknown input format 'yaml'"},
+        {{"menu.qvp", "--from"}, "option '--from' needs a value"},
+        {{"--check", "--from=json", "menu.qvp"},
+         "--check reads a project file; convert other formats with --format=project first"},
+        {{"--site=.", "menu.qvp"}, "option '--site' goes with --check"},
+        {{"--check", "menu.qvp", "out.txt"}, "too many arguments"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.problem);
@@ -370,6 +376,77 @@ TEST(QuorvaneGenerate, ItemTextsInMessagesAreEscapedAndCut)
         EXPECT_EQ(r.out, "");
     }
     EXPECT_EQ(dir.Listing(), "bad.qvp");
+}
+
+// --from reads the other formats and --format writes any of them, so each
+// converts to each; a menu that every format can carry comes back whole.
+TEST(QuorvaneGenerate, ConvertsBetweenFormats)
+{
+    TempDir dir;
+    // Submenus without URLs: the parameter file and the HTML menu drop them.
+    const std::string project = "Home*index.html\r\n---------------------\r\nProducts*\r\n"
+                                "\tTools*tools.html*_blank\r\nContact*contact.html\r\n";
+    WriteFile(dir.File("menu.qvp"), project);
+    for (const char* format : {"param", "json", "html", "project"}) {
+        SCOPED_TRACE(format);
+        const std::string file = std::string("menu.") + format;
+        ASSERT_EQ(RunTool(dir, {"--format=" + std::string(format), "menu.qvp", file}).exitCode, 0);
+        // A project file is the tool's own input; the others come in through --from.
+        const std::vector<std::string> args =
+            format == "project"s
+                ? std::vector<std::string>{"--format=project", file}
+                : std::vector<std::string>{"--from=" + std::string(format), "--format=project", file};
+        const Result back = RunTool(dir, args);
+        EXPECT_EQ(back.exitCode, 0);
+        EXPECT_EQ(back.err, "");
+        EXPECT_EQ(back.out, project);
+    }
+    const Result json = RunTool(dir, {"--from=json", "--format=json", "menu.json"});
+    EXPECT_EQ(json.out, ReadFile(dir.File("menu.json")));
+    EXPECT_EQ(RunTool(dir, {"--from=param", "menu.param"}).out, ReadFile(dir.File("menu.param")));
+}
+
+TEST(QuorvaneGenerate, BadImportNamesFileAndPlaceAndWritesNothing)
+{
+    TempDir dir;
+    WriteFile(dir.File("bad.json"), "[\n{\"label\": 5}]");
+    WriteFile(dir.File("bad.txt"), "{A*\n{B}\n");
+    WriteFile(dir.File("note.txt"), "{A*a.html {B}}");
+    WriteFile(dir.File("old.txt"), kOldParam);
+    const Result json = RunTool(dir, {"--from=json", "bad.json", "old.txt"});
+    EXPECT_EQ(json.exitCode, 1);
+    EXPECT_EQ(json.err, "bad.json: Line 2, $[0].label: expected a string.\n");
+    const Result param = RunTool(dir, {"--from", "param", "bad.txt", "old.txt"});
+    EXPECT_EQ(param.exitCode, 1);
+    EXPECT_EQ(param.err, "bad.txt: Line 1: the submenu opened here is never closed.\n");
+    EXPECT_EQ(ReadFile(dir.File("old.txt")), kOldParam);
+    EXPECT_EQ(dir.Listing(), "bad.json bad.txt note.txt old.txt");
+    // What an import leaves out is said on standard error; the output is made.
+    const Result noted = RunTool(dir, {"--from=param", "--format=project", "note.txt"});
+    EXPECT_EQ(noted.exitCode, 0);
+    EXPECT_EQ(noted.out, "A*\r\n\tB\r\n");
+    EXPECT_NE(noted.err.find("note.txt: 1 submenu(s)"), std::string::npos) << noted.err;
+}
+
+TEST(QuorvaneGenerate, CheckListsFindingsAndExitsWithOne)
+{
+    TempDir dir;
+    std::filesystem::create_directories(dir.Path() / "site");
+    WriteFile(dir.File("site/index.html"), "");
+    WriteFile(dir.File("menu.qvp"), "Home*index.html\r\nSay \"hi\"*hi.html\r\n\tSub*index.html\r\n");
+    WriteFile(dir.File("clean.qvp"), "Home*index.html\r\nMore*\r\n\tOld*https://example.org/old\r\n");
+    const Result r = RunTool(dir, {"--check", "menu.qvp", "--site", "site"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, "menu.qvp:2: the text holds a double quote (\"), which ends the parameter file's VALUE "
+                     "attribute early\n"
+                     "menu.qvp:2: the submenu has a URL, which the parameter file drops\n"
+                     "menu.qvp:2: the file \"hi.html\" does not exist under the site folder\n"
+                     "menu.qvp:3: the URL is also used on line 1\n");
+    const Result clean = RunTool(dir, {"--check", "clean.qvp"});
+    EXPECT_EQ(clean.exitCode, 0);
+    EXPECT_EQ(clean.out, "");
+    EXPECT_EQ(RunTool(dir, {"--check", "missing.qvp"}).exitCode, 1);
 }
 
 } // namespace

@@ -52,6 +52,26 @@ public:
         opened.push_back(url);
         return browserStarts;
     }
+    // The import dialog and the folder chooser answer from queues of their
+    // own (empty: Cancel).
+    std::deque<std::optional<ImportRequest>> importAnswers;
+    std::deque<std::optional<QString>> folderAnswers;
+    std::optional<ImportRequest> RunImportDialog(QWidget*) override { return Next(importAnswers); }
+    std::optional<QString> ChooseFolder(QWidget*, const QString&, const QString&) override
+    {
+        return Next(folderAnswers);
+    }
+
+private:
+    template <typename T> static std::optional<T> Next(std::deque<std::optional<T>>& queue)
+    {
+        if (queue.empty())
+            return std::nullopt;
+        const bool confirmed = queue.front().has_value();
+        const T value = confirmed ? *queue.front() : T();
+        queue.pop_front();
+        return confirmed ? std::optional<T>(value) : std::nullopt;
+    }
 };
 
 // The first item, in pre-order, whose text is text.
