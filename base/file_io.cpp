@@ -22,6 +22,8 @@ namespace qv {
 namespace {
 
 constexpr std::size_t kBufferSize = 64 * 1024;
+// Big enough that the calls cost little, small enough to stay in the cache.
+constexpr std::size_t kReadPiece = 256 * 1024;
 
 FaultInjector& Injector()
 {
@@ -413,6 +415,53 @@ std::string ReadWholeFile(const std::string& path)
     }
     data.resize(done);
     return data;
+}
+
+FileReader::FileReader(const std::string& path)
+{
+    const auto openError = [&path] { return EFOpenError(FormatText("Cannot open file %s", path)); };
+    if (Injected(FileOp::Open) != 0)
+        throw openError();
+    fd_ = path.empty() ? -1 : SysOpen(path.c_str(), O_RDONLY, 0);
+    if (fd_ < 0)
+        throw openError();
+    StatBuf st{};
+    if (SysFstat(fd_, &st) != 0 || IsDirectory(st)) {
+        SysClose(fd_);
+        throw openError();
+    }
+    regular_ = IsRegular(st);
+    // Uninitialised: every byte handed out has been read into it first.
+    buffer_.reset(new char[kReadPiece]);
+}
+
+FileReader::~FileReader()
+{
+    SysClose(fd_);
+}
+
+std::string_view FileReader::Next()
+{
+    for (;;) {
+        if (const int err = Injected(FileOp::Read))
+            throw EInOutError(IoCodeFromSystemError(err));
+        const long n = SysRead(fd_, buffer_.get(), kReadPiece);
+        if (n >= 0)
+            return {buffer_.get(), static_cast<std::size_t>(n)};
+        if (errno != EINTR)
+            throw EInOutError(IoCodeFromSystemError(errno));
+    }
+}
+
+void FileReader::Rewind()
+{
+#ifdef _WIN32
+    const bool failed = ::_lseeki64(fd_, 0, SEEK_SET) != 0;
+#else
+    const bool failed = ::lseek(fd_, 0, SEEK_SET) != 0;
+#endif
+    if (failed)
+        throw EInOutError(IoCodeFromSystemError(errno));
 }
 
 } // namespace qv

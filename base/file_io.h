@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -50,6 +51,9 @@ public:
     void Commit();
 
     const std::string& TempPath() const noexcept { return tempPath_; }
+    // A device or pipe: what Write hands over is out at once and cannot be
+    // taken back by discarding.
+    bool WritesInPlace() const noexcept { return direct_; }
 
 private:
     void FlushBuffer();
@@ -68,6 +72,30 @@ private:
 // Reads a whole file. Throws EFOpenError "Cannot open file %s" when it cannot
 // be opened, EInOutError when it cannot be read whole.
 std::string ReadWholeFile(const std::string& path);
+
+// Reads a file piece by piece, for readers that never need it whole.
+class FileReader {
+public:
+    // Throws EFOpenError "Cannot open file %s" when it cannot be opened or is
+    // a folder.
+    explicit FileReader(const std::string& path);
+    ~FileReader();
+    FileReader(const FileReader&) = delete;
+    FileReader& operator=(const FileReader&) = delete;
+
+    // The next piece; empty at the end of the file. Valid until the next
+    // call. Throws EInOutError when a read fails.
+    std::string_view Next();
+    // A regular file can be read again from its start; a pipe or device
+    // cannot.
+    bool CanRewind() const noexcept { return regular_; }
+    void Rewind(); // throws EInOutError
+
+private:
+    int fd_ = -1;
+    bool regular_ = false;
+    std::unique_ptr<char[]> buffer_;
+};
 
 // A sink that buffers into memory, for standard output and tests.
 class StringSink final : public ByteSink {
