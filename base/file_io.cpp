@@ -1,14 +1,17 @@
 #include "base/file_io.h"
 
+#include "base/big_memory.h"
 #include "base/exceptions.h"
 
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <utility>
 
 #ifdef _WIN32
 #  include <io.h>
@@ -415,6 +418,82 @@ std::string ReadWholeFile(const std::string& path)
     }
     data.resize(done);
     return data;
+}
+
+FileText::FileText(FileText&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)),
+      capacity_(std::exchange(other.capacity_, 0))
+{
+}
+
+FileText& FileText::operator=(FileText&& other) noexcept
+{
+    if (this != &other) {
+        FreeBig(data_, capacity_);
+        data_ = std::exchange(other.data_, nullptr);
+        size_ = std::exchange(other.size_, 0);
+        capacity_ = std::exchange(other.capacity_, 0);
+    }
+    return *this;
+}
+
+FileText::~FileText()
+{
+    FreeBig(data_, capacity_);
+}
+
+FileText ReadFileText(const std::string& path)
+{
+    const auto openError = [&path] { return EFOpenError(FormatText("Cannot open file %s", path)); };
+    if (Injected(FileOp::Open) != 0)
+        throw openError();
+    const int fd = path.empty() ? -1 : SysOpen(path.c_str(), O_RDONLY, 0);
+    if (fd < 0)
+        throw openError();
+    struct Closer {
+        int fd;
+        ~Closer() { SysClose(fd); }
+    } closer{fd};
+
+    StatBuf st{};
+    if (SysFstat(fd, &st) != 0)
+        throw EInOutError(IoCodeFromSystemError(errno));
+    if (IsDirectory(st))
+        throw openError();
+
+    FileText text;
+    // One byte more than the size seen, so that the end of the file shows
+    // without another round; a file that grows meanwhile, or a special file
+    // with no size, is still read to its end.
+    text.capacity_ = (st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0) + 1;
+    text.data_ = static_cast<char*>(AllocateBig(text.capacity_));
+    for (;;) {
+        if (text.size_ == text.capacity_) {
+            const std::size_t capacity = text.capacity_ + text.capacity_ / 2 + 64 * 1024;
+            auto* data = static_cast<char*>(AllocateBig(capacity));
+            std::memcpy(data, text.data_, text.size_);
+            FreeBig(text.data_, text.capacity_);
+            text.data_ = data;
+            text.capacity_ = capacity;
+        }
+        if (const int err = Injected(FileOp::Read))
+            throw EInOutError(IoCodeFromSystemError(err));
+        char* const piece = text.data_ + text.size_;
+        const long n = SysRead(fd, piece, text.capacity_ - text.size_);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throw EInOutError(IoCodeFromSystemError(errno));
+        }
+        if (n == 0)
+            break;
+        if (const void* nul = std::memchr(piece, '\0', static_cast<std::size_t>(n))) {
+            text.size_ = static_cast<std::size_t>(static_cast<const char*>(nul) - text.data_);
+            break;
+        }
+        text.size_ += static_cast<std::size_t>(n);
+    }
+    return text;
 }
 
 FileReader::FileReader(const std::string& path)

@@ -73,6 +73,28 @@ private:
 // be opened, EInOutError when it cannot be read whole.
 std::string ReadWholeFile(const std::string& path);
 
+// A file's text held in memory of its own.
+class FileText {
+public:
+    FileText() = default;
+    FileText(FileText&& other) noexcept;
+    FileText& operator=(FileText&& other) noexcept;
+    ~FileText();
+    std::string_view View() const noexcept { return {data_, size_}; }
+
+private:
+    friend FileText ReadFileText(const std::string& path);
+    char* data_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+};
+
+// Reads a file's text: its bytes up to the end of the file or up to its first
+// NUL byte, which ends a text, so a device like /dev/zero reads as empty
+// instead of filling memory. The memory is not zero-filled first and may be
+// backed by huge pages (see AllocateBig). Throws as ReadWholeFile does.
+FileText ReadFileText(const std::string& path);
+
 // Reads a file piece by piece, for readers that never need it whole.
 class FileReader {
 public:

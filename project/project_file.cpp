@@ -187,10 +187,10 @@ void LoadProjectFile(MenuTree& tree, const std::string& fileName)
 {
     // Everything that can go wrong with the file itself happens before the
     // tree is touched.
-    const std::string data = ReadWholeFile(fileName);
+    const FileText text = ReadFileText(fileName);
     MenuTree::BulkUpdate bulk(tree);
     tree.ClearItems();
-    ParseProjectData(tree, data);
+    ParseProjectData(tree, text.View());
 }
 
 } // namespace qv

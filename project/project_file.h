@@ -20,13 +20,12 @@ namespace qv {
 // The tree is not changed.
 void SaveProjectFile(const MenuTree& tree, const std::string& fileName);
 
-// Replaces the tree's items by those of fileName. The file is read whole
-// before the tree is touched: EFOpenError "Cannot open file %s" and
-// EInOutError (a failed or short read) leave the tree as it was. Then the tree
-// is cleared and filled inside one MenuTree::BulkUpdate, so observers hear a
-// single reset. A line more than one level deeper than the item before it
-// throws ETreeViewError "Invalid level (%d) for item "%s""; the items of the
-// lines before it stay. All loaded items are collapsed.
+// Replaces the tree's items by those of fileName. The file is read whole (up
+// to its first NUL byte, which ends the text) before the tree is touched: EFOpenError "Cannot open file %s"
+// and EInOutError (a failed or short read) leave the tree as it was. Then the tree is cleared and filled
+// inside one MenuTree::BulkUpdate, so observers hear a single reset. A line more than one level deeper than
+// the item before it throws ETreeViewError "Invalid level (%d) for item "%s""; the items of the lines before
+// it stay. All loaded items are collapsed.
 void LoadProjectFile(MenuTree& tree, const std::string& fileName);
 
 // The same without the file. WriteProjectData writes the strict form to out.

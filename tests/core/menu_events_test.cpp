@@ -104,9 +104,11 @@ TEST(MenuEvents, WalkOfATreeMatchesTheReaderAndBuildsItBack)
     EXPECT_EQ(chain.events, "5:C+ 6:D+ 7:E 6) 5) 5:F");
 
     // The builder puts a stream back as the same tree, after what is there.
-    MenuTreeBuilder builder(tree);
+    MenuTree copy;
+    copy.AppendChildItem(nullptr, "X");
+    MenuTreeBuilder builder(copy);
     WalkMenuTree(tree, builder);
-    EXPECT_EQ(Shape(tree), "A[B C[D[E]] F] G[H] A[B C[D[E]] F] G[H]");
+    EXPECT_EQ(Shape(copy), "X A[B C[D[E]] F] G[H]");
 
     Recorder empty;
     MenuTree none;
