@@ -2,8 +2,13 @@
 
 #include "base/exceptions.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#  include <emmintrin.h>
+#endif
 
 namespace qv {
 
@@ -11,19 +16,38 @@ namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 
-// Finds the first CR, LF or NUL in [p, end), eight bytes at a time: a
-// project file is mostly long runs of plain text between line ends.
+// Finds the first CR, LF or NUL in [p, end): a project file is mostly short
+// runs of plain text between line ends, so the scan looks at 16 bytes at a
+// time where the processor offers it, else at 8.
 const char* FindLineEnd(const char* p, const char* end)
 {
+#if defined(__SSE2__) || defined(_M_X64)
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i nul = _mm_setzero_si128();
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i hit =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)), _mm_cmpeq_epi8(v, nul));
+        if (const auto mask = static_cast<unsigned>(_mm_movemask_epi8(hit)))
+            return p + std::countr_zero(mask);
+        p += 16;
+    }
+#endif
     constexpr std::uint64_t kOnes = 0x0101010101010101u;
     constexpr std::uint64_t kHighs = 0x8080808080808080u;
-    // Non-zero exactly when some byte of w is zero.
-    const auto hasZeroByte = [](std::uint64_t w) { return (w - kOnes) & ~w & kHighs; };
+    // Marks the first zero byte of w exactly (later marks may be false).
+    const auto zeroBytes = [](std::uint64_t w) { return (w - kOnes) & ~w & kHighs; };
     while (end - p >= 8) {
         std::uint64_t w;
         std::memcpy(&w, p, sizeof w);
-        if (hasZeroByte(w) | hasZeroByte(w ^ (kOnes * '\n')) | hasZeroByte(w ^ (kOnes * '\r')))
+        const std::uint64_t mask =
+            zeroBytes(w) | zeroBytes(w ^ (kOnes * '\n')) | zeroBytes(w ^ (kOnes * '\r'));
+        if (mask != 0) {
+            if constexpr (std::endian::native == std::endian::little)
+                return p + std::countr_zero(mask) / 8;
             break;
+        }
         p += 8;
     }
     while (p != end && *p != '\n' && *p != '\r' && *p != '\0')

@@ -71,6 +71,13 @@ TEST(ProjectEventReader, EventsWhateverThePiecesTheBytesArriveIn)
         {"A\r\n\tB\0\t\tjunk\r\n"s, "0:A+ 1:B 0)"},
         {"A\r\n\0\tB\r\n"s, "0:A"},
         {"\0A"s, ""},
+        // Lines long enough to be scanned many bytes at a time, each ending
+        // at a different offset of its block.
+        {"Label*some/long/url.html\r\n\tSecond*another/long/url.html\nThird line, thirty bytes long!\rx",
+         "0:Label*some/long/url.html+ 1:Second*another/long/url.html 0) 0:Third line, thirty bytes long! "
+         "0:x"},
+        {"Twenty-one byte text!\0 not read"s, "0:Twenty-one byte text!"},
+        {"Seventeen bytes!!\r\n\tNine byte\r\n", "0:Seventeen bytes!!+ 1:Nine byte 0)"},
         // Too deep: the items before are out (the last without children),
         // nothing is left, and the message names the indentation and text.
         {"A\r\n\tB\r\n\t\t\tC\r\nD\r\n", "0:A+ 1:B !Invalid level (3) for item \"C\""},
