@@ -309,8 +309,7 @@ void AtomicFileWriter::Write(std::string_view bytes)
         FlushBuffer();
         if (bytes.size() >= kBufferSize) {
             // Large pieces go straight out rather than through the buffer.
-            buffer_.assign(bytes);
-            FlushBuffer();
+            WriteOut(bytes);
             return;
         }
     }
@@ -319,13 +318,19 @@ void AtomicFileWriter::Write(std::string_view bytes)
 
 void AtomicFileWriter::FlushBuffer()
 {
+    WriteOut(buffer_);
+    buffer_.clear();
+}
+
+void AtomicFileWriter::WriteOut(std::string_view bytes)
+{
     if (fd_ < 0)
         Fail(EBADF);
     std::size_t done = 0;
-    while (done < buffer_.size()) {
+    while (done < bytes.size()) {
         if (const int err = Injected(FileOp::Write))
             Fail(err);
-        const long n = SysWrite(fd_, buffer_.data() + done, buffer_.size() - done);
+        const long n = SysWrite(fd_, bytes.data() + done, bytes.size() - done);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -335,7 +340,6 @@ void AtomicFileWriter::FlushBuffer()
             Fail(ENOSPC);
         done += static_cast<std::size_t>(n);
     }
-    buffer_.clear();
 }
 
 void AtomicFileWriter::Commit()

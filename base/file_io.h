@@ -57,6 +57,7 @@ public:
 
 private:
     void FlushBuffer();
+    void WriteOut(std::string_view bytes);
     void Discard() noexcept;
     [[noreturn]] void Fail(int systemError);
 

@@ -5,6 +5,8 @@ namespace qv {
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
+// Texts up to this size are put into one line with their braces.
+constexpr std::size_t kCopiedText = 64 * 1024;
 
 } // namespace
 
@@ -47,6 +49,13 @@ void ParameterFileWriter::EnterItem(std::int64_t level, std::string_view text, b
         line_ += '{';
         if (star != std::string_view::npos)
             line_ += text.substr(0, star + 1);
+    } else if (text.size() > kCopiedText) {
+        // A huge text goes out as it is rather than through another copy.
+        line_ += '{';
+        out_.Write(line_);
+        out_.Write(text);
+        line_.assign("}");
+        line_ += kLineEnd;
     } else {
         line_ += '{';
         line_ += text;

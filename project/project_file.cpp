@@ -124,10 +124,22 @@ void ProjectEventReader::Line(std::string_view line)
 void ProjectEventReader::KeepPending()
 {
     // The look-ahead line outlives the bytes it was seen in.
-    if (hasPending_ && pending_.data() != pendingStore_.data()) {
-        pendingStore_.assign(pending_);
-        pending_ = pendingStore_;
+    const auto within = [this](const std::string& s) {
+        return pending_.data() >= s.data() && pending_.data() + pending_.size() <= s.data() + s.size();
+    };
+    if (!hasPending_ || within(pendingStore_))
+        return;
+    if (within(partial_)) {
+        // A line put together from pieces changes hands instead of being
+        // copied: a single huge line is held once, not twice.
+        const auto offset = static_cast<std::size_t>(pending_.data() - partial_.data());
+        const std::size_t size = pending_.size();
+        pendingStore_.swap(partial_);
+        pending_ = std::string_view(pendingStore_).substr(offset, size);
+        return;
     }
+    pendingStore_.assign(pending_);
+    pending_ = pendingStore_;
 }
 
 bool ProjectEventReader::Feed(std::string_view bytes)

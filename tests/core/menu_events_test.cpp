@@ -158,5 +158,23 @@ TEST(MenuEvents, WritersFedFromBytesMatchTheTreePath)
     }
 }
 
+// A text far longer than the pieces it arrives in, and than the writer puts
+// into one line, comes out whole and in place.
+TEST(MenuEvents, HugeTextThroughPiecesAndWriter)
+{
+    const std::string text = "Big*" + std::string(200000, 'x') + "*frame";
+    const std::string project = "Top*t\r\n\t" + text + "\r\nEnd*e";
+    StringSink out;
+    ParameterFileWriter writer(out);
+    ProjectEventReader reader(writer);
+    writer.Begin();
+    for (std::size_t at = 0; at < project.size(); at += 4096)
+        reader.Feed(std::string_view(project).substr(at, 4096));
+    reader.Finish();
+    writer.End();
+    EXPECT_EQ(out.data, std::string(kParamOpeningLine) + "\r\n   {Top*     {" + text +
+                            "}\r\n   }\r\n   {End*e}\r\n" + std::string(kParamClosingLine) + "\r\n");
+}
+
 } // namespace
 } // namespace qv
