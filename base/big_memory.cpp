@@ -1,5 +1,6 @@
 #include "base/big_memory.h"
 
+#include <atomic>
 #include <cstdint>
 #include <new>
 
@@ -8,6 +9,28 @@
 #endif
 
 namespace qv {
+
+namespace {
+std::atomic<std::size_t> gMapped{0};
+std::atomic<void (*)(long long)> gCounter{nullptr};
+
+[[maybe_unused]] void Mapped(long long delta) noexcept
+{
+    gMapped.fetch_add(static_cast<std::size_t>(delta), std::memory_order_relaxed);
+    if (auto* counter = gCounter.load(std::memory_order_relaxed))
+        counter(delta);
+}
+} // namespace
+
+std::size_t MappedBigMemory() noexcept
+{
+    return gMapped.load(std::memory_order_relaxed);
+}
+
+void SetBigMemoryCounter(void (*counter)(long long delta)) noexcept
+{
+    gCounter.store(counter, std::memory_order_relaxed);
+}
 
 #if defined(__linux__)
 
@@ -40,6 +63,7 @@ void* AllocateBig(std::size_t size)
     void* memory = reinterpret_cast<void*>(aligned);
     // Only advice: refused (no huge pages here), the memory works the same.
     (void)::madvise(memory, length, MADV_HUGEPAGE);
+    Mapped(static_cast<long long>(length));
     return memory;
 }
 
@@ -49,8 +73,10 @@ void FreeBig(void* memory, std::size_t size) noexcept
         return;
     if (size < kBigMemorySize)
         ::operator delete(memory);
-    else
+    else {
         ::munmap(memory, RoundUp(size));
+        Mapped(-static_cast<long long>(RoundUp(size)));
+    }
 }
 
 #else
