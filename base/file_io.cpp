@@ -1,15 +1,18 @@
 #include "base/file_io.h"
 
+#include "base/big_memory.h"
 #include "base/exceptions.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <utility>
 
 #ifdef _WIN32
 #  include <io.h>
@@ -24,6 +27,8 @@ namespace qv {
 namespace {
 
 constexpr std::size_t kBufferSize = 64 * 1024;
+// Big enough that the calls cost little, small enough to stay in the cache.
+constexpr std::size_t kReadPiece = 256 * 1024;
 
 FaultInjector& Injector()
 {
@@ -565,8 +570,7 @@ void AtomicFileWriter::Write(std::string_view bytes)
         FlushBuffer();
         if (bytes.size() >= kBufferSize) {
             // Large pieces go straight out rather than through the buffer.
-            buffer_.assign(bytes);
-            FlushBuffer();
+            WriteOut(bytes);
             return;
         }
     }
@@ -575,13 +579,19 @@ void AtomicFileWriter::Write(std::string_view bytes)
 
 void AtomicFileWriter::FlushBuffer()
 {
+    WriteOut(buffer_);
+    buffer_.clear();
+}
+
+void AtomicFileWriter::WriteOut(std::string_view bytes)
+{
     if (fd_ < 0)
         Fail(EBADF);
     std::size_t done = 0;
-    while (done < buffer_.size()) {
+    while (done < bytes.size()) {
         if (const int err = Injected(FileOp::Write))
             Fail(err);
-        const long n = SysWrite(fd_, buffer_.data() + done, buffer_.size() - done);
+        const long n = SysWrite(fd_, bytes.data() + done, bytes.size() - done);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -591,7 +601,6 @@ void AtomicFileWriter::FlushBuffer()
             Fail(ENOSPC);
         done += static_cast<std::size_t>(n);
     }
-    buffer_.clear();
 }
 
 void AtomicFileWriter::KeepOwner() noexcept
@@ -704,6 +713,129 @@ std::string ReadWholeFile(const std::string& path)
     }
     data.resize(done);
     return data;
+}
+
+FileText::FileText(FileText&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)),
+      capacity_(std::exchange(other.capacity_, 0))
+{
+}
+
+FileText& FileText::operator=(FileText&& other) noexcept
+{
+    if (this != &other) {
+        FreeBig(data_, capacity_);
+        data_ = std::exchange(other.data_, nullptr);
+        size_ = std::exchange(other.size_, 0);
+        capacity_ = std::exchange(other.capacity_, 0);
+    }
+    return *this;
+}
+
+FileText::~FileText()
+{
+    FreeBig(data_, capacity_);
+}
+
+FileText ReadFileText(const std::string& path)
+{
+    const auto openError = [&path] { return EFOpenError(FormatText("Cannot open file %s", path)); };
+    if (Injected(FileOp::Open) != 0)
+        throw openError();
+    const int fd = path.empty() ? -1 : SysOpen(path.c_str(), O_RDONLY, 0);
+    if (fd < 0)
+        throw openError();
+    struct Closer {
+        int fd;
+        ~Closer() { SysClose(fd); }
+    } closer{fd};
+
+    StatBuf st{};
+    if (SysFstat(fd, &st) != 0)
+        throw EInOutError(IoCodeFromSystemError(errno));
+    if (IsDirectory(st))
+        throw openError();
+
+    FileText text;
+    // One byte more than the size seen, so that the end of the file shows
+    // without another round; a file that grows meanwhile, or a special file
+    // with no size, is still read to its end.
+    text.capacity_ = (st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0) + 1;
+    text.data_ = static_cast<char*>(AllocateBig(text.capacity_));
+    for (;;) {
+        if (text.size_ == text.capacity_) {
+            const std::size_t capacity = text.capacity_ + text.capacity_ / 2 + 64 * 1024;
+            auto* data = static_cast<char*>(AllocateBig(capacity));
+            std::memcpy(data, text.data_, text.size_);
+            FreeBig(text.data_, text.capacity_);
+            text.data_ = data;
+            text.capacity_ = capacity;
+        }
+        if (const int err = Injected(FileOp::Read))
+            throw EInOutError(IoCodeFromSystemError(err));
+        char* const piece = text.data_ + text.size_;
+        const long n = SysRead(fd, piece, text.capacity_ - text.size_);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throw EInOutError(IoCodeFromSystemError(errno));
+        }
+        if (n == 0)
+            break;
+        if (const void* nul = std::memchr(piece, '\0', static_cast<std::size_t>(n))) {
+            text.size_ = static_cast<std::size_t>(static_cast<const char*>(nul) - text.data_);
+            break;
+        }
+        text.size_ += static_cast<std::size_t>(n);
+    }
+    return text;
+}
+
+FileReader::FileReader(const std::string& path)
+{
+    const auto openError = [&path] { return EFOpenError(FormatText("Cannot open file %s", path)); };
+    if (Injected(FileOp::Open) != 0)
+        throw openError();
+    fd_ = path.empty() ? -1 : SysOpen(path.c_str(), O_RDONLY, 0);
+    if (fd_ < 0)
+        throw openError();
+    StatBuf st{};
+    if (SysFstat(fd_, &st) != 0 || IsDirectory(st)) {
+        SysClose(fd_);
+        throw openError();
+    }
+    regular_ = IsRegular(st);
+    // Uninitialised: every byte handed out has been read into it first.
+    buffer_.reset(new char[kReadPiece]);
+}
+
+FileReader::~FileReader()
+{
+    SysClose(fd_);
+}
+
+std::string_view FileReader::Next()
+{
+    for (;;) {
+        if (const int err = Injected(FileOp::Read))
+            throw EInOutError(IoCodeFromSystemError(err));
+        const long n = SysRead(fd_, buffer_.get(), kReadPiece);
+        if (n >= 0)
+            return {buffer_.get(), static_cast<std::size_t>(n)};
+        if (errno != EINTR)
+            throw EInOutError(IoCodeFromSystemError(errno));
+    }
+}
+
+void FileReader::Rewind()
+{
+#ifdef _WIN32
+    const bool failed = ::_lseeki64(fd_, 0, SEEK_SET) != 0;
+#else
+    const bool failed = ::lseek(fd_, 0, SEEK_SET) != 0;
+#endif
+    if (failed)
+        throw EInOutError(IoCodeFromSystemError(errno));
 }
 
 } // namespace qv

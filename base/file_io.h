@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -53,12 +54,16 @@ public:
     void Commit();
 
     const std::string& TempPath() const noexcept { return tempPath_; }
+    // A device or pipe: what Write hands over is out at once and cannot be
+    // taken back by discarding.
+    bool WritesInPlace() const noexcept { return direct_; }
 
 private:
     bool OpenTemp(int injectedError);
     void LinkIn();
     void KeepOwner() noexcept;
     void FlushBuffer();
+    void WriteOut(std::string_view bytes);
     void Discard() noexcept;
     [[noreturn]] void Fail(int systemError);
 
@@ -81,6 +86,52 @@ bool SameFile(const std::string& a, const std::string& b);
 // Reads a whole file. Throws EFOpenError "Cannot open file %s" when it cannot
 // be opened, EInOutError when it cannot be read whole.
 std::string ReadWholeFile(const std::string& path);
+
+// A file's text held in memory of its own.
+class FileText {
+public:
+    FileText() = default;
+    FileText(FileText&& other) noexcept;
+    FileText& operator=(FileText&& other) noexcept;
+    ~FileText();
+    std::string_view View() const noexcept { return {data_, size_}; }
+
+private:
+    friend FileText ReadFileText(const std::string& path);
+    char* data_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+};
+
+// Reads a file's text: its bytes up to the end of the file or up to its first
+// NUL byte, which ends a text, so a device like /dev/zero reads as empty
+// instead of filling memory. The memory is not zero-filled first and may be
+// backed by huge pages (see AllocateBig). Throws as ReadWholeFile does.
+FileText ReadFileText(const std::string& path);
+
+// Reads a file piece by piece, for readers that never need it whole.
+class FileReader {
+public:
+    // Throws EFOpenError "Cannot open file %s" when it cannot be opened or is
+    // a folder.
+    explicit FileReader(const std::string& path);
+    ~FileReader();
+    FileReader(const FileReader&) = delete;
+    FileReader& operator=(const FileReader&) = delete;
+
+    // The next piece; empty at the end of the file. Valid until the next
+    // call. Throws EInOutError when a read fails.
+    std::string_view Next();
+    // A regular file can be read again from its start; a pipe or device
+    // cannot.
+    bool CanRewind() const noexcept { return regular_; }
+    void Rewind(); // throws EInOutError
+
+private:
+    int fd_ = -1;
+    bool regular_ = false;
+    std::unique_ptr<char[]> buffer_;
+};
 
 // A sink that buffers into memory, for standard output and tests.
 class StringSink final : public ByteSink {

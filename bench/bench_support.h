@@ -2,6 +2,7 @@
 // Shared by the benchmarks: sample menus, a scratch folder, a plain file
 // copy as the baseline, and heap use as seen by the allocator.
 
+#include "base/big_memory.h"
 #include "model/menu_tree.h"
 
 #include <cstddef>
@@ -74,11 +75,12 @@ inline std::size_t CopyFile(const std::string& from, const std::string& to)
 inline std::size_t HeapInUse()
 {
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 33))
-    // Large blocks come straight from mmap and are counted apart (hblkhd).
+    // Large blocks come straight from mmap and are counted apart (hblkhd);
+    // the tree's big blocks are mapped without malloc and counted apart too.
     const auto info = mallinfo2();
-    return info.uordblks + info.hblkhd;
+    return info.uordblks + info.hblkhd + qv::MappedBigMemory();
 #else
-    return 0;
+    return qv::MappedBigMemory();
 #endif
 }
 

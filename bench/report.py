@@ -4,7 +4,8 @@
     report.py RESULTS_DIR [PERFORMANCE_MD]
 
 RESULTS_DIR holds <program>.json from Google Benchmark and, optionally,
-big-menus.md (rows of the big-menu table). Prints the tables; with
+big-menus.md (rows of the big-menu table) and fresh.md (rows of the
+fresh-process table from bench/fresh_runs.py). Prints the tables; with
 PERFORMANCE_MD, replaces the block between the "bench/run" markers of that
 file (or inserts it before the first section), leaving every other line as
 it was.
@@ -171,7 +172,12 @@ def figure_rows(results):
     return rows, others, counters
 
 
-def render(results, big_rows):
+FRESH_HEADER = (
+    "| figure | median wall | baseline, median wall | ratio | goal | peak RSS | baseline peak RSS |\n"
+    "|---|---|---|---|---|---|---|\n")
+
+
+def render(results, big_rows, fresh_rows=()):
     rows, others, counters = figure_rows(results)
     load = os.getloadavg()[0] if hasattr(os, "getloadavg") else float("nan")
     now = datetime.datetime.now().strftime("%Y-%m-%d %H:%M")
@@ -183,6 +189,14 @@ def render(results, big_rows):
            "from the same run (wall; CPU). One run on a shared machine: between runs the wall ratios "
            "move by a third or more (the sections below give ranges over several runs); for a steadier "
            "figure, `BENCH_ARGS=--benchmark_repetitions=5 bench/run` reports medians.", ""]
+    if fresh_rows:
+        out += ["### What a user waits for: fresh processes", "",
+                "Each figure and its baseline run as whole fresh processes, alternated run after run "
+                "(`bench/fresh_runs.py`, started by `bench/run`); medians of the runs after a warm-up pair. "
+                "On this machine the first touch of fresh memory costs 5–7 ms per MiB, so a process that "
+                "touches less fresh memory than its baseline can beat it. Peak RSS is the kernel's "
+                "(ru_maxrss) and includes about 2.5 MiB that every process of the run starts with.", "",
+                FRESH_HEADER.rstrip("\n")] + list(fresh_rows) + [""]
     if rows:
         out += ["| figure | time (wall / CPU) | baseline (wall / CPU) | ratio (wall; CPU) | goal |",
                 "|---|---|---|---|---|"] + rows + [""]
@@ -229,7 +243,12 @@ def main():
     if os.path.exists(big):
         with open(big, encoding="utf-8") as f:
             big_rows = [line.rstrip("\n") for line in f if line.startswith("|")]
-    block = render(results, big_rows)
+    fresh_rows = []
+    fresh = os.path.join(folder, "fresh.md")
+    if os.path.exists(fresh):
+        with open(fresh, encoding="utf-8") as f:
+            fresh_rows = [line.rstrip("\n") for line in f if line.startswith("|")]
+    block = render(results, big_rows, fresh_rows)
     print(block)
     if doc:
         rewrite(doc, block)

@@ -19,7 +19,8 @@
 
 #include <malloc.h>
 
-// ---- heap accounting: every malloc of the process, Qt's included ----
+// ---- heap accounting: every malloc of the process, Qt's included, and the
+// big blocks the core maps without malloc (SetBigMemoryCounter in main) ----
 
 namespace {
 std::atomic<long long> gHeapNow{0};
@@ -299,6 +300,7 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    qv::SetBigMemoryCounter(Count);
     QApplication app(argc, argv);
     Shared();
     benchmark::Initialize(&argc, argv);

@@ -1,9 +1,12 @@
 // quorvane-generate: turns a project file into the applet's parameter file,
 // for build scripts and terminals.
 //
-// The project is loaded whole before anything is written, and the output is
-// made whole before it goes out: a file target is replaced only once the new
-// file is complete, and standard output sees nothing when the load fails.
+// The project streams through: its bytes become menu events, the events
+// become output, and no tree is built, so memory stays bounded by the depth
+// of the menu and its longest line, whatever the number of items. Nothing
+// goes out on an error: a file target is replaced only once the new file is
+// complete, and before a byte goes to standard output (or any device or
+// pipe) the whole project has been checked.
 
 #include "base/exceptions.h"
 #include "base/file_io.h"
@@ -12,6 +15,7 @@
 #include "generate/json_menu.h"
 #include "generate/parameter_file.h"
 #include "import/menu_import.h"
+#include "model/menu_events.h"
 #include "model/menu_tree.h"
 #include "project/project_file.h"
 #ifdef QV_HAVE_HTML_IMPORT
@@ -20,8 +24,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string>
@@ -44,26 +50,48 @@ enum ExitCode : int { kSuccess = 0, kFailure = 1, kWrongUsage = 2 };
 // How much of an item text an error message on the terminal quotes.
 constexpr std::size_t kLongestQuotedText = 120;
 
+// A writer of one output format, driven alike whatever its kind.
+class OutputWriter {
+public:
+    virtual ~OutputWriter() = default;
+    virtual MenuEventSink& Events() = 0;
+    virtual void Begin() = 0;
+    virtual void End() = 0;
+};
+
+// Any writer with Begin(), End() and the event calls; Args are what its
+// constructor takes after the sink.
+template <typename Writer, auto... Args> class EventWriter final : public OutputWriter {
+public:
+    explicit EventWriter(ByteSink& out) : writer_(out, Args...) {}
+    MenuEventSink& Events() override { return writer_; }
+    void Begin() override { writer_.Begin(); }
+    void End() override { writer_.End(); }
+
+private:
+    Writer writer_;
+};
+
+template <typename Writer> std::unique_ptr<OutputWriter> Make(ByteSink& out)
+{
+    return std::make_unique<Writer>(out);
+}
+
 // One kind of output. Another writer joins by adding a row to kFormats.
 struct OutputFormat {
     std::string_view name;
     std::string_view summary;
-    void (*writeData)(const MenuTree&, ByteSink&);          // into memory, for standard output
-    void (*writeFile)(const MenuTree&, const std::string&); // replaces the file only when complete
+    std::unique_ptr<OutputWriter> (*makeWriter)(ByteSink&);
 };
 
 constexpr OutputFormat kFormats[] = {
-    {"param", "the parameter file, one PARAM element named DATA", WriteParameterData, GenerateParameterFile},
+    {"param", "the parameter file, one PARAM element named DATA", Make<EventWriter<ParameterFileWriter>>},
     {"html", "a self-contained HTML site navigation to paste into a page",
-     [](const MenuTree& tree, ByteSink& out) { WriteHtmlMenu(tree, out); },
-     [](const MenuTree& tree, const std::string& file) { GenerateHtmlFile(tree, file); }},
+     Make<EventWriter<HtmlMenuWriter, HtmlMenuStyle::Disclosure>>},
     {"html-menubutton", "a self-contained HTML popup menu (one menu button) to paste into a page",
-     [](const MenuTree& tree, ByteSink& out) { WriteHtmlMenu(tree, out, HtmlMenuStyle::MenuButton); },
-     [](const MenuTree& tree, const std::string& file) {
-         GenerateHtmlFile(tree, file, HtmlMenuStyle::MenuButton);
-     }},
-    {"json", "the menu as JSON, which --from=json reads back", WriteJsonMenu, GenerateJsonFile},
-    {"project", "a Quorvane project file", WriteProjectData, SaveProjectFile},
+     Make<EventWriter<HtmlMenuWriter, HtmlMenuStyle::MenuButton>>},
+    {"json", "the menu as JSON, which --from=json reads back", Make<EventWriter<JsonMenuWriter>>},
+    {"project", "a Quorvane project file", Make<EventWriter<ProjectFileWriter>>},
 };
 
 // The formats --from reads besides a project file; a null reader is a format
@@ -212,25 +240,157 @@ void PrintHelp()
     std::fwrite(text.data(), 1, text.size(), stdout);
 }
 
-// Hands the whole output to standard output; a refused write is an error of
-// its own, not a silent success.
-void WriteToStandardOutput(std::string_view bytes)
+// Standard output, in large pieces; a refused write is an error of its own,
+// not a silent success.
+class StandardOutput final : public ByteSink {
+public:
+    StandardOutput() { buffer_.reserve(kPiece); }
+    void Write(std::string_view bytes) override
+    {
+        if (buffer_.size() + bytes.size() > kPiece)
+            Flush();
+        if (bytes.size() >= kPiece)
+            Put(bytes);
+        else
+            buffer_.append(bytes);
+    }
+    void Finish()
+    {
+        Flush();
+        errno = 0;
+        if (std::fflush(stdout) != 0 || std::ferror(stdout))
+            throw EInOutError(IoCodeFromSystemError(errno != 0 ? errno : EIO));
+    }
+
+private:
+    static constexpr std::size_t kPiece = 64 * 1024;
+    void Flush()
+    {
+        Put(buffer_);
+        buffer_.clear();
+    }
+    static void Put(std::string_view bytes)
+    {
+        errno = 0;
+        if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size())
+            throw EInOutError(IoCodeFromSystemError(errno != 0 ? errno : EIO));
+    }
+    std::string buffer_;
+};
+
+// Hears the events of a checking pass and nothing more.
+class NoEvents final : public MenuEventSink {
+public:
+    void EnterItem(std::int64_t, std::string_view, bool) override {}
+    void LeaveItem(std::int64_t) override {}
+};
+
+// A project read from a pipe or device is held for the checking pass up to
+// this size; beyond it the user is asked to name an output file, which needs
+// no such pass, rather than memory growing with an endless stream.
+constexpr std::size_t kMostHeldInput = 256 * 1024 * 1024;
+
+// Where the menu comes from: played once, or checked whole first when the
+// output cannot be taken back.
+class MenuInput {
+public:
+    virtual ~MenuInput() = default;
+    // Sends the menu's events to sink; returns how many items it has.
+    virtual std::uint64_t Play(MenuEventSink& sink) = 0;
+    // Checks the whole menu before the real pass; returns how many items it has.
+    virtual std::uint64_t Check() = 0;
+};
+
+// The project's bytes, read once, or twice when the output cannot be taken
+// back: a file is read from disk again; a pipe or device, which cannot be,
+// is held in memory (up to its end or its first NUL) the first time.
+class ProjectInput final : public MenuInput {
+public:
+    explicit ProjectInput(const std::string& path) : file_(path), path_(path) {}
+
+    std::uint64_t Play(MenuEventSink& sink) override
+    {
+        ProjectEventReader reader(sink);
+        if (held_) {
+            reader.Feed(*held_);
+        } else {
+            for (std::string_view piece = file_.Next(); !piece.empty() && reader.Feed(piece);
+                 piece = file_.Next()) {
+            }
+        }
+        reader.Finish();
+        return reader.ItemCount();
+    }
+
+    std::uint64_t Check() override
+    {
+        if (file_.CanRewind()) {
+            NoEvents none;
+            const std::uint64_t items = Play(none);
+            file_.Rewind();
+            return items;
+        }
+        std::string held;
+        for (std::string_view piece = file_.Next(); !piece.empty(); piece = file_.Next()) {
+            const auto nul = piece.find('\0');
+            held.append(piece.substr(0, nul));
+            if (held.size() > kMostHeldInput)
+                throw Exception(FormatText("%s is too big to check before writing to standard output; "
+                                           "name an output file instead",
+                                           path_));
+            if (nul != std::string_view::npos)
+                break;
+        }
+        held_ = std::move(held);
+        NoEvents none;
+        return Play(none);
+    }
+
+private:
+    FileReader file_;
+    std::string path_;
+    std::optional<std::string> held_;
+};
+
+// A menu of another format, read and parsed whole already.
+class ImportedInput final : public MenuInput {
+public:
+    explicit ImportedInput(ImportedMenu menu) : menu_(std::move(menu)) {}
+    std::uint64_t Play(MenuEventSink& sink) override
+    {
+        menu_.Feed(sink);
+        return menu_.items.size();
+    }
+    std::uint64_t Check() override { return menu_.items.size(); }
+
+private:
+    ImportedMenu menu_;
+};
+
+// The window refuses to generate an empty menu with this message; a script
+// gets the same answer instead of a page with no menu.
+void RequireItems(std::uint64_t items)
 {
-    errno = 0;
-    const std::size_t written = std::fwrite(bytes.data(), 1, bytes.size(), stdout);
-    const bool failed = written != bytes.size() || std::fflush(stdout) != 0 || std::ferror(stdout);
-    if (failed)
-        throw EInOutError(IoCodeFromSystemError(errno != 0 ? errno : EIO));
+    if (items == 0)
+        throw Exception("No menu data available ...");
 }
 
-// The menu of the input, whatever its format, in the tree. The input is read
-// and parsed whole before the tree takes anything from it.
-void LoadMenu(const Options& options, MenuTree& tree)
+// Streams the project through the format's writer into out. Unless out is a
+// file that is discarded on failure, the project is checked first.
+void Generate(const OutputFormat& format, MenuInput& input, ByteSink& out, bool checkFirst)
 {
-    if (options.from == nullptr) {
-        LoadProjectFile(tree, options.project);
-        return;
-    }
+    if (checkFirst)
+        RequireItems(input.Check());
+    const auto writer = format.makeWriter(out);
+    writer->Begin();
+    RequireItems(input.Play(writer->Events()));
+    writer->End();
+}
+
+// The menu of an input in another format, read and parsed whole, with what
+// it could not carry said on standard error.
+ImportedMenu ReadImport(const Options& options)
+{
     const std::string data = ReadWholeFile(options.project);
     ImportedMenu menu;
     try {
@@ -242,17 +402,21 @@ void LoadMenu(const Options& options, MenuTree& tree)
         const std::string text = options.project + ": " + note + "\n";
         std::fwrite(text.data(), 1, text.size(), stderr);
     }
-    ReplaceMenuTree(tree, menu);
+    return menu;
 }
 
 // One finding a line, PROJECT:LINE first; true when there was none.
-bool CheckProject(const Options& options, const MenuTree& tree)
+bool CheckProject(const Options& options)
 {
+    MenuTree tree;
+    LoadProjectFile(tree, options.project);
     const std::vector<MenuFinding> findings = CheckMenu(tree, {options.site});
     std::string text;
     for (const MenuFinding& finding : findings)
         text += options.project + ":" + std::to_string(finding.index + 1) + ": " + finding.message + "\n";
-    WriteToStandardOutput(text);
+    StandardOutput out;
+    out.Write(text);
+    out.Finish();
     return findings.empty();
 }
 
@@ -262,24 +426,21 @@ int Run(const Options& options)
     if (options.output && *options.output != "-" && SameFile(options.project, *options.output))
         throw Exception("Refusing to write over the project: PARAM " + *options.output +
                         " is the same file as PROJECT " + options.project);
-    // The process ends right after this, so the tree is left to the system
-    // rather than freed item by item (a million items take longer to free
-    // than to write). Held by a static, it is not a leak to leak checkers.
-    static MenuTree* const loaded = new MenuTree;
-    MenuTree& tree = *loaded;
-    LoadMenu(options, tree);
     if (options.check)
-        return CheckProject(options, tree) ? kSuccess : kFailure;
-    // The window refuses to generate an empty menu with this message; a
-    // script gets the same answer instead of a page with no menu.
-    if (tree.ItemCount() == 0)
-        throw Exception("No menu data available ...");
+        return CheckProject(options) ? kSuccess : kFailure;
+    std::unique_ptr<MenuInput> input;
+    if (options.from != nullptr)
+        input = std::make_unique<ImportedInput>(ReadImport(options));
+    else
+        input = std::make_unique<ProjectInput>(options.project);
     if (!options.output || *options.output == "-") {
-        StringSink sink;
-        options.format->writeData(tree, sink);
-        WriteToStandardOutput(sink.data);
+        StandardOutput out;
+        Generate(*options.format, *input, out, true);
+        out.Finish();
     } else {
-        options.format->writeFile(tree, *options.output);
+        AtomicFileWriter file(*options.output);
+        Generate(*options.format, *input, file, file.WritesInPlace());
+        file.Commit();
     }
     return kSuccess;
 }

@@ -1,79 +1,96 @@
 #include "generate/parameter_file.h"
 
-#include <algorithm>
-
 namespace qv {
 
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
-
-// Indentation of 2 * nesting + 1 spaces, written in slices of a fixed run.
-void WriteIndent(ByteSink& out, std::int64_t nesting)
-{
-    static const std::string spaces(1024, ' ');
-    auto count = static_cast<std::uint64_t>(2 * nesting + 1);
-    while (count > 0) {
-        const auto n = std::min<std::uint64_t>(count, spaces.size());
-        out.Write(std::string_view(spaces.data(), n));
-        count -= n;
-    }
-}
+// Texts up to this size are put into one line with their braces.
+constexpr std::size_t kCopiedText = 64 * 1024;
 
 } // namespace
 
+void ParameterFileWriter::Indent(std::int64_t level)
+{
+    // 2 * nesting + 1 spaces; the nesting number is held as 64 bits so that
+    // no depth can overflow it.
+    line_.append(static_cast<std::size_t>(2 * (level + firstNesting_) + 1), ' ');
+}
+
+void ParameterFileWriter::Begin()
+{
+    line_.assign(kParamOpeningLine);
+    line_ += kLineEnd;
+    out_.Write(line_);
+}
+
+void ParameterFileWriter::End()
+{
+    line_.assign(kParamClosingLine);
+    line_ += kLineEnd;
+    out_.Write(line_);
+}
+
+void ParameterFileWriter::EnterItem(std::int64_t level, std::string_view text, bool hasChildren)
+{
+    if (skipFrom_ >= 0)
+        return;
+    // Each item goes out in one call: at a million items the calls count.
+    line_.clear();
+    Indent(level);
+    if (IsSeparatorText(text)) {
+        line_ += "{HR}";
+        line_ += kLineEnd;
+        if (hasChildren)
+            skipFrom_ = level;
+    } else if (hasChildren) {
+        // The submenu's label and '*'; its first child follows on this line.
+        const auto star = text.find('*');
+        line_ += '{';
+        if (star != std::string_view::npos)
+            line_ += text.substr(0, star + 1);
+    } else if (text.size() > kCopiedText) {
+        // A huge text goes out as it is rather than through another copy.
+        line_ += '{';
+        out_.Write(line_);
+        out_.Write(text);
+        line_.assign("}");
+        line_ += kLineEnd;
+    } else {
+        line_ += '{';
+        line_ += text;
+        line_ += '}';
+        line_ += kLineEnd;
+    }
+    out_.Write(line_);
+}
+
+void ParameterFileWriter::LeaveItem(std::int64_t level)
+{
+    if (skipFrom_ >= 0) {
+        if (level == skipFrom_)
+            skipFrom_ = -1;
+        return;
+    }
+    line_.clear();
+    Indent(level);
+    line_ += '}';
+    line_ += kLineEnd;
+    out_.Write(line_);
+}
+
 void WriteMenuItems(const MenuTree& tree, Item first, std::int32_t nesting, ByteSink& out)
 {
-    // Pre-order walk over the chain and everything below it. Each submenu's
-    // closing line is written when the walk climbs back out of it; the
-    // nesting number is held as 64 bits so that no depth can overflow it.
-    Item item = first;
-    std::int64_t k = nesting;
-    std::size_t openSubmenus = 0;
-    while (item != nullptr) {
-        const std::string_view text = tree.ItemText(item);
-        WriteIndent(out, k);
-        if (IsSeparatorText(text)) {
-            out.Write("{HR}");
-            out.Write(kLineEnd);
-        } else if (tree.HasChildItems(item)) {
-            const auto star = text.find('*');
-            out.Write("{");
-            out.Write(star == std::string::npos ? std::string_view()
-                                                : std::string_view(text).substr(0, star + 1));
-            ++openSubmenus;
-            ++k;
-            item = tree.FirstChildItem(item);
-            continue;
-        } else {
-            out.Write("{");
-            out.Write(text);
-            out.Write("}");
-            out.Write(kLineEnd);
-        }
-        // Move on to the next sibling, closing every submenu we climb out of.
-        Item next = tree.NextSiblingItem(item);
-        while (next == nullptr && openSubmenus > 0) {
-            item = tree.ParentItem(item);
-            --openSubmenus;
-            --k;
-            WriteIndent(out, k);
-            out.Write("}");
-            out.Write(kLineEnd);
-            next = tree.NextSiblingItem(item);
-        }
-        item = next;
-    }
+    ParameterFileWriter writer(out, nesting);
+    WalkMenuItems(tree, first, 0, writer);
 }
 
 void WriteParameterData(const MenuTree& tree, ByteSink& out)
 {
-    out.Write(kParamOpeningLine);
-    out.Write(kLineEnd);
-    if (Item first = tree.FirstTopLevelItem())
-        WriteMenuItems(tree, first, 1, out);
-    out.Write(kParamClosingLine);
-    out.Write(kLineEnd);
+    ParameterFileWriter writer(out);
+    writer.Begin();
+    WalkMenuTree(tree, writer);
+    writer.End();
 }
 
 void GenerateParameterFile(const MenuTree& tree, const std::string& fileName)

@@ -3,6 +3,7 @@
 // the whole menu in brace syntax, one item a line, CR LF after every line.
 
 #include "base/file_io.h"
+#include "model/menu_events.h"
 #include "model/menu_tree.h"
 
 #include <cstdint>
@@ -12,6 +13,30 @@ namespace qv {
 
 inline constexpr std::string_view kParamOpeningLine = "<PARAM NAME=\"DATA\" VALUE=\"";
 inline constexpr std::string_view kParamClosingLine = "\">";
+
+// Writes the file from a stream of menu events: Begin writes the opening
+// line, End the closing line, the events every item between them. A
+// separator's subtree is left out, whether or not its events arrive.
+class ParameterFileWriter final : public MenuEventSink {
+public:
+    // firstNesting is the nesting number of level 0 (1 for a whole file).
+    explicit ParameterFileWriter(ByteSink& out, std::int64_t firstNesting = 1)
+        : out_(out), firstNesting_(firstNesting)
+    {
+    }
+    void Begin();
+    void End();
+    void EnterItem(std::int64_t level, std::string_view text, bool hasChildren) override;
+    void LeaveItem(std::int64_t level) override;
+
+private:
+    void Indent(std::int64_t level);
+
+    ByteSink& out_;
+    std::int64_t firstNesting_;
+    std::int64_t skipFrom_ = -1; // level of the separator whose subtree is skipped
+    std::string line_;
+};
 
 // Writes the chain of siblings starting at first, each with its subtree, at
 // the given nesting number (1 for the top level). Iterative: any depth.

@@ -1,5 +1,7 @@
 #include "model/item_store.h"
 
+#include "base/big_memory.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -9,7 +11,17 @@ namespace qv {
 
 namespace {
 constexpr std::size_t kFirstBlockSize = 16 * 1024;
-constexpr std::size_t kMaxBlockSize = 4 * 1024 * 1024;
+// A few huge pages: big enough that a million items need few blocks.
+constexpr std::size_t kMaxBlockSize = 8 * 1024 * 1024;
+
+// The class of a power-of-two capacity of at least 4: 4 is 0, 8 is 1, ...
+int RoomClass(std::size_t capacity)
+{
+    int c = 0;
+    while ((std::size_t{4} << c) < capacity)
+        ++c;
+    return c;
+}
 } // namespace
 
 ItemStore::~ItemStore()
@@ -19,9 +31,11 @@ ItemStore::~ItemStore()
 
 void ItemStore::Release() noexcept
 {
-    for (auto* block : blocks_)
-        ::operator delete(block);
+    for (const Block& block : blocks_)
+        FreeBig(block.memory, block.size);
     blocks_.clear();
+    for (auto& room : freeRooms_)
+        room = nullptr;
     next_ = nullptr;
     left_ = 0;
     blockSize_ = kFirstBlockSize;
@@ -40,8 +54,8 @@ void* ItemStore::Allocate(std::size_t size, std::size_t alignment)
         // one needs few blocks.
         const std::size_t blockSize = std::max(blockSize_, size + alignment);
         blocks_.reserve(blocks_.size() + 1);
-        auto* block = static_cast<std::byte*>(::operator new(blockSize));
-        blocks_.push_back(block);
+        auto* block = static_cast<std::byte*>(AllocateBig(blockSize));
+        blocks_.push_back({block, blockSize});
         next_ = block;
         left_ = blockSize;
         blockSize_ = std::min(blockSize_ * 2, kMaxBlockSize);
@@ -111,9 +125,22 @@ void ItemStore::GrowChildren(ChildList& children)
     const std::size_t capacity = std::max<std::size_t>(4, std::size_t{children.capacity_} * 2);
     if (capacity > UINT32_MAX)
         throw std::bad_alloc();
-    auto* data = static_cast<MenuItem**>(Allocate(capacity * sizeof(MenuItem*), alignof(MenuItem*)));
+    const int roomClass = RoomClass(capacity);
+    MenuItem** data = nullptr;
+    if (roomClass < kRoomClasses && freeRooms_[roomClass] != nullptr) {
+        data = freeRooms_[roomClass];
+        freeRooms_[roomClass] = reinterpret_cast<MenuItem**>(data[0]);
+    } else {
+        data = static_cast<MenuItem**>(Allocate(capacity * sizeof(MenuItem*), alignof(MenuItem*)));
+    }
     if (children.size_ != 0)
         std::memcpy(data, children.data_, children.size_ * sizeof(MenuItem*));
+    if (children.capacity_ != 0) {
+        // Every room was made with a power-of-two capacity of at least 4.
+        const int oldClass = RoomClass(children.capacity_);
+        children.data_[0] = reinterpret_cast<MenuItem*>(freeRooms_[oldClass]);
+        freeRooms_[oldClass] = children.data_;
+    }
     children.data_ = data;
     children.capacity_ = static_cast<std::uint32_t>(capacity);
 }

@@ -3,10 +3,12 @@
 // of large blocks, so loading a menu of a million items costs a few hundred
 // block allocations instead of two heap allocations per item.
 //
-// Item slots are reused when items are deleted. The bytes of a short text
-// that was deleted or replaced by a longer one, and a child list's room that
-// was outgrown, are not: they come back when the tree next becomes empty
-// (ClearItems, loading a project). Long texts have heap memory of their own
+// Item slots are reused when items are deleted, and a child list's room that
+// was outgrown serves the next list that grows to its size. The bytes of a
+// short text that was deleted or replaced by a longer one are not reused:
+// they come back when the tree next becomes empty (ClearItems, loading a
+// project). Large blocks come from AllocateBig, so a big load touches few
+// fresh pages where the system offers huge pages. Long texts have heap memory of their own
 // and are freed with their item. Emptying a tree without long texts gives
 // its blocks back without visiting a single item.
 
@@ -32,8 +34,9 @@ public:
     void Dispose(MenuItem* item) noexcept;
     // Throws std::bad_alloc; the old text stays then.
     void SetText(MenuItem* item, std::string_view text);
-    // Doubles the room of a child list (at least 4). The old room is left
-    // unused until Release. Throws std::bad_alloc; the list stays then.
+    // Doubles the room of a child list (at least 4). The old room waits for
+    // the next list that grows to its size. Throws std::bad_alloc; the list
+    // stays then.
     void GrowChildren(ChildList& children);
     // How many items have a text of their own heap memory.
     std::size_t LongTextCount() const noexcept { return longTexts_; }
@@ -47,7 +50,16 @@ private:
     char* TextSpace(std::size_t size, std::size_t& capacity);
     void FreeText(MenuItem* item) noexcept;
 
-    std::vector<std::byte*> blocks_;
+    struct Block {
+        std::byte* memory;
+        std::size_t size;
+    };
+    // Outgrown child-list rooms by capacity: 4 << i, chained through their
+    // first pointer.
+    static constexpr int kRoomClasses = 31;
+    MenuItem** freeRooms_[kRoomClasses] = {};
+
+    std::vector<Block> blocks_;
     std::byte* next_ = nullptr;
     std::size_t left_ = 0;
     std::size_t blockSize_ = 16 * 1024;

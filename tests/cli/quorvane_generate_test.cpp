@@ -7,12 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <spawn.h>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 extern char** environ;
@@ -69,8 +73,19 @@ Result RunTool(const TempDir& dir, const std::vector<std::string>& args, std::st
         ADD_FAILURE() << "cannot start " << cargv[0];
         return result;
     }
+    // A tool that never ends (reading an endless input, say) fails the test
+    // instead of hanging it.
     int status = 0;
-    waitpid(pid, &status, 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ADD_FAILURE() << "still running after 120 s; killed";
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     if (captureOut) {
         result.out = ReadFile(stdoutPath);
@@ -155,6 +170,11 @@ TEST(QuorvaneGenerate, ErrorsWriteNothingAndExitWithOne)
     WriteFile(dir.File("menu.qvp"), kProject);
     WriteFile(dir.File("empty.qvp"), "");
     WriteFile(dir.File("bad.qvp"), "A\r\n\tB\r\n\t\tC\r\nD\r\n\t\tE\r\n");
+    // The error comes long after the first output could have gone out.
+    std::string late;
+    for (int i = 0; i < 100000; ++i)
+        late += "Item*page.html\r\n";
+    WriteFile(dir.File("late.qvp"), late + "\t\tTooDeep\r\n");
     WriteFile(dir.File("old.txt"), kOldParam);
     WriteFile(dir.File("readonly.txt"), kOldParam);
     std::filesystem::permissions(dir.File("readonly.txt"), std::filesystem::perms(0444));
@@ -175,6 +195,18 @@ TEST(QuorvaneGenerate, ErrorsWriteNothingAndExitWithOne)
          "",
          "Invalid level (2) for item \"E\"\n"},
         {"level error, to standard output", {"bad.qvp"}, "", "Invalid level (2) for item \"E\"\n"},
+        {"late level error, to standard output",
+         {"late.qvp"},
+         "",
+         "Invalid level (2) for item \"TooDeep\"\n"},
+        {"late level error, PARAM a device",
+         {"late.qvp", "/dev/stdout"},
+         "",
+         "Invalid level (2) for item \"TooDeep\"\n"},
+        {"late level error, PARAM a file",
+         {"late.qvp", "old.txt"},
+         "",
+         "Invalid level (2) for item \"TooDeep\"\n"},
         {"empty project", {"empty.qvp", "old.txt"}, "", "No menu data available ...\n"},
         {"read-only PARAM", {"menu.qvp", "readonly.txt"}, "", "Cannot create file readonly.txt.\n"},
         {"PARAM in a missing folder",
@@ -193,8 +225,51 @@ TEST(QuorvaneGenerate, ErrorsWriteNothingAndExitWithOne)
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(ReadFile(dir.File("old.txt")), kOldParam);
         EXPECT_EQ(ReadFile(dir.File("readonly.txt")), kOldParam);
-        EXPECT_EQ(dir.Listing(), "bad.qvp empty.qvp menu.qvp old.txt readonly.txt");
+        EXPECT_EQ(dir.Listing(), "bad.qvp empty.qvp late.qvp menu.qvp old.txt readonly.txt");
     }
+}
+
+// A NUL byte ends a project's text: reading stops there, so a device or pipe
+// that never ends (/dev/zero, a writer that keeps its end open) does not keep
+// the tool reading.
+TEST(QuorvaneGenerate, EndlessInputEndsAtTheFirstNul)
+{
+    TempDir dir;
+    const std::string fifo = dir.File("pipe");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // Opened for reading and writing, the pipe never reports its end while
+    // the test holds it; the bytes wait in it for the tool.
+    const auto openPipe = [&](std::string_view bytes) {
+        const int fd = open(fifo.c_str(), O_RDWR);
+        EXPECT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        return fd;
+    };
+    const std::string fed = "Home*index.html\r\n\tTools*tools.html\r\n"s + '\0' + "\t\t\tnever read";
+    const std::string param =
+        "<PARAM NAME=\"DATA\" VALUE=\"\r\n   {Home*     {Tools*tools.html}\r\n   }\r\n\">\r\n";
+
+    int fd = openPipe(fed);
+    Result r = RunTool(dir, {"pipe"});
+    close(fd);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, param);
+
+    fd = openPipe(fed);
+    r = RunTool(dir, {"pipe", "menu.txt"});
+    close(fd);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(ReadFile(dir.File("menu.txt")), param);
+
+    for (const auto& args : {std::vector<std::string>{"/dev/zero"}, {"/dev/zero", "menu.txt"}}) {
+        SCOPED_TRACE(args.size());
+        r = RunTool(dir, args);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err, "No menu data available ...\n");
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_EQ(ReadFile(dir.File("menu.txt")), param);
+    EXPECT_EQ(dir.Listing(), "menu.txt pipe");
 }
 
 TEST(QuorvaneGenerate, WrongUsageExitsWithTwo)

@@ -311,8 +311,12 @@ TEST(ProjectFile, LoadingResetsObserversOnceAndAFailedReadNotAtAll)
         int resets;
         std::size_t items;
     };
-    const Case cases[] = {
-        {dir.File("good.qvp"), 1, 7}, {dir.File("bad.qvp"), 1, 1}, {dir.File("missing.qvp"), 0, 2}};
+    // A device that never ends is read up to its first NUL, which ends the
+    // text: /dev/zero is an empty project, not an endless read.
+    const Case cases[] = {{dir.File("good.qvp"), 1, 7},
+                          {dir.File("bad.qvp"), 1, 1},
+                          {dir.File("missing.qvp"), 0, 2},
+                          {"/dev/zero", 1, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         MenuTree tree;
