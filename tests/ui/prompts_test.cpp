@@ -160,7 +160,8 @@ void PromptsTest::fileDialogSettings()
             QTest::keyClick(edit, Qt::Key_Return);
         },
         [&] { result = prompts.RunFileDialog(nullptr, request); }));
-    QCOMPARE(result, std::optional<QString>(typed));
+    QVERIFY(result.has_value());
+    QCOMPARE(QDir::toNativeSeparators(*result), typed); // the dialog gives Qt's separators
 }
 
 void PromptsTest::answerThatLeavesTheBoxOpenStillReturns()
