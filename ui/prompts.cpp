@@ -4,10 +4,15 @@
 #include "ui/product_info.h"
 
 #include <QDesktopServices>
+#include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
 #include <QUrl>
+
+#include <utility>
+#include <vector>
 
 namespace qv {
 
@@ -27,6 +32,64 @@ void ShowBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, cons
     box.exec();
 }
 
+// Qt's file dialog stores its history, view mode and last folder for every
+// Qt program of the user ("QtProject": ~/.config/QtProject.conf, or
+// HKCU\SOFTWARE\QtProject on Windows) when it is destroyed, and offers no way
+// to stop it. The remembered folders are this program's only settings, so
+// the store is put back as it was found once the dialog is gone: what other
+// programs keep there stays, and nothing of ours is left behind.
+class QtFileDialogStateKeeper {
+public:
+    QtFileDialogStateKeeper()
+    {
+        QSettings store(QSettings::UserScope, kOrganization);
+        existed_ = StoreExists(store);
+        for (const QString& key : store.allKeys())
+            values_.emplace_back(key, store.value(key));
+    }
+
+    ~QtFileDialogStateKeeper()
+    {
+        {
+            QSettings store(QSettings::UserScope, kOrganization);
+            store.clear();
+            for (const auto& [key, value] : values_)
+                store.setValue(key, value);
+            store.sync();
+            if (existed_ || !StoreExists(store))
+                return;
+        }
+        // It was not there before: remove the store itself, not only its values.
+#ifdef _WIN32
+        QSettings(QStringLiteral("HKEY_CURRENT_USER\\Software"), QSettings::NativeFormat)
+            .remove(kOrganization);
+#else
+        QFile::remove(QSettings(QSettings::UserScope, kOrganization).fileName());
+#endif
+    }
+
+    QtFileDialogStateKeeper(const QtFileDialogStateKeeper&) = delete;
+    QtFileDialogStateKeeper& operator=(const QtFileDialogStateKeeper&) = delete;
+
+private:
+    static inline const QString kOrganization = QStringLiteral("QtProject");
+
+    static bool StoreExists(const QSettings& store)
+    {
+#ifdef _WIN32
+        Q_UNUSED(store);
+        return QSettings(QStringLiteral("HKEY_CURRENT_USER\\Software"), QSettings::NativeFormat)
+            .childGroups()
+            .contains(kOrganization, Qt::CaseInsensitive);
+#else
+        return QFile::exists(store.fileName());
+#endif
+    }
+
+    bool existed_ = false;
+    std::vector<std::pair<QString, QVariant>> values_;
+};
+
 } // namespace
 
 void QtPrompts::ShowMessage(QWidget* parent, MessageKind kind, const QString& title, const QString& text)
@@ -42,6 +105,7 @@ void QtPrompts::ShowErrorBox(QWidget* parent, const QString& text)
 
 std::optional<QString> QtPrompts::RunFileDialog(QWidget* parent, const FileDialogRequest& request)
 {
+    const QtFileDialogStateKeeper keeper; // outlives the dialog, which writes when destroyed
     QFileDialog dialog(parent, request.title, request.initialFolder);
     dialog.setObjectName(request.name);
     dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);

@@ -151,7 +151,7 @@ TEST_P(EverySaveFault, LeavesTheOldFileAndTellsTheUser)
             std::filesystem::remove(target);
             if (fileExists) {
                 format.save(oldTree, target);
-                ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+                ASSERT_EQ(::chmod(target.c_str(), test::kOwnFileMode), 0);
                 oldBytes = ReadFile(target);
             }
         };
@@ -198,7 +198,7 @@ TEST_P(EverySaveFault, LeavesTheOldFileAndTellsTheUser)
                 if (fileExists) {
                     struct stat st {};
                     ASSERT_EQ(::stat(target.c_str(), &st), 0);
-                    EXPECT_EQ(st.st_mode & 07777, 0640u);
+                    EXPECT_EQ(st.st_mode & 07777, test::kOwnFileMode);
                 }
             }
         }

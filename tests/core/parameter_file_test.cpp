@@ -189,6 +189,10 @@ TEST_F(ParameterFileFaults, FullDevice)
 
 TEST_F(ParameterFileFaults, LinkedFileIsReplacedThroughTheLink)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: Windows makes symbolic links only for users with a privilege they "
+                    "normally lack, so a menu file there is not reached through one";
+#endif
     const auto real = dir.File("real.txt");
     const auto link = dir.File("link.txt");
     WriteFile(real, "old");
@@ -202,7 +206,7 @@ TEST_F(ParameterFileFaults, EveryStepOfASaveCanFailSafely)
 {
     const auto file = dir.File("menu.txt");
     WriteFile(file, "old content");
-    ::chmod(file.c_str(), 0640);
+    ::chmod(file.c_str(), test::kOwnFileMode);
     const std::pair<FileOp, int> faults[] = {
         {FileOp::Write, ENOSPC}, {FileOp::Write, EIO}, {FileOp::Sync, EIO},
         {FileOp::Chmod, EPERM},  {FileOp::Close, EIO}, {FileOp::Rename, EACCES},
@@ -219,7 +223,7 @@ TEST_F(ParameterFileFaults, EveryStepOfASaveCanFailSafely)
     EXPECT_EQ(ReadFile(file), kWorkedExample);
     struct stat st {};
     ::stat(file.c_str(), &st);
-    EXPECT_EQ(st.st_mode & 07777, 0640u); // the replaced file keeps its permissions
+    EXPECT_EQ(st.st_mode & 07777, test::kOwnFileMode); // the replaced file keeps its permissions
 }
 
 TEST(FileErrors, MessagesAndMapping)

@@ -468,11 +468,11 @@ TEST_F(ProjectFileFaults, ReplacedFileKeepsItsPermissions)
     TempDir dir;
     const auto file = dir.File("menu.qvp");
     WriteFile(file, "old\r\n");
-    std::filesystem::permissions(file, std::filesystem::perms(0640));
+    std::filesystem::permissions(file, std::filesystem::perms(test::kOwnFileMode));
     SaveProjectFile(tree, file);
     EXPECT_EQ(ReadFile(file), kWorkedExample);
     EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
-              std::filesystem::perms(0640));
+              std::filesystem::perms(test::kOwnFileMode));
 }
 
 } // namespace

@@ -26,6 +26,15 @@ private:
     std::filesystem::path path_;
 };
 
+// A mode of the user's own for a file that a save replaces, to check that
+// the new file keeps it: on POSIX one other than the default. Windows keeps
+// no more than whether a file is read-only, so there it is the writable mode.
+#ifdef _WIN32
+inline constexpr unsigned kOwnFileMode = 0666;
+#else
+inline constexpr unsigned kOwnFileMode = 0640;
+#endif
+
 std::string ReadFile(const std::string& path);
 
 // The tree as one line: texts in pre-order, children in brackets, '+' after

@@ -12,6 +12,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStringEncoder>
 #include <QTest>
 
 #include <memory>
@@ -90,6 +91,17 @@ struct Window {
         return shown == tree.Selected();
     }
 };
+
+// The system's 8-bit encoding, in which typed text is stored: UTF-8 on
+// Linux; on Windows the ANSI code page, for which the cases are written in
+// 1252 (Western European, what Wine and most Western systems use).
+enum class Codec { Utf8, Cp1252, Other };
+
+Codec SystemCodec()
+{
+    const QByteArray euro = QStringEncoder(QStringConverter::System).encode(QStringLiteral("\u20AC"));
+    return euro == "\xE2\x82\xAC" ? Codec::Utf8 : euro == "\x80" ? Codec::Cp1252 : Codec::Other;
+}
 
 } // namespace
 
@@ -565,6 +577,13 @@ void EditingCommandsTest::inPlaceEditing()
 
 void EditingCommandsTest::bytesThatAreNotTextSurviveEditing()
 {
+    // In code page 1252 every byte here is text; the bytes must survive all the same.
+    const Codec codec = SystemCodec();
+#ifdef _WIN32
+    if (codec != Codec::Cp1252)
+        QSKIP("the cases are written for code page 1252");
+#endif
+    const bool cp1252 = codec == Codec::Cp1252;
     Window w;
     // "caf\xE9" is Latin-1, not UTF-8: shown byte by byte, kept byte for byte.
     const std::string raw = "caf\xE9*u\xFF*t";
@@ -584,7 +603,8 @@ void EditingCommandsTest::bytesThatAreNotTextSurviveEditing()
     // A character no byte can hold was typed: that box is locale-encoded.
     Window::TypeMore(w.ui.MenuURL, QString::fromUtf8("\u20AC"));
     w.Click(w.ui.BitBtn1);
-    QCOMPARE(w.tree.ItemText(item), std::string("caf\xE9!*u\xC3\xBF\xE2\x82\xAC*t"));
+    QCOMPARE(w.tree.ItemText(item),
+             std::string(cp1252 ? "caf\xE9!*u\xFF\x80*t" : "caf\xE9!*u\xC3\xBF\xE2\x82\xAC*t"));
     // In place, an unchanged confirmed text keeps the bytes.
     Item other = w.Add(nullptr, "x\xE9");
     const QModelIndex otherIndex = w.IndexOf(other);
@@ -593,7 +613,7 @@ void EditingCommandsTest::bytesThatAreNotTextSurviveEditing()
     // A box emptied and typed afresh is ordinary typed text.
     w.Type(w.ui.MenuLabel, QString::fromUtf8("\u00E9"));
     w.Click(w.ui.BitBtn1);
-    QCOMPARE(w.tree.ItemText(item).substr(0, 3), std::string("\xC3\xA9*"));
+    QCOMPARE(w.tree.ItemText(item).substr(0, 3), std::string(cp1252 ? "\xE9*u" : "\xC3\xA9*"));
 }
 
 void EditingCommandsTest::longTextsAreNotCut()
@@ -621,10 +641,19 @@ void EditingCommandsTest::longTextsAreNotCut()
 
 void EditingCommandsTest::typedTextIsLocaleEncoded()
 {
+    const Codec codec = SystemCodec();
+#ifdef _WIN32
+    if (codec != Codec::Cp1252)
+        QSKIP("the cases are written for code page 1252");
+#endif
+    const bool cp1252 = codec == Codec::Cp1252;
     Window w;
     const std::string utf8 = "\xC3\x84rger*\xE2\x82\xAC\xEF\xBB\xBF"; // "Ärger", "€", BOM kept as a character
     Item item = w.Add(nullptr, utf8);
-    QCOMPARE(w.IndexOf(item).data().toString(), QString::fromUtf8(utf8.data(), utf8.size()));
+    // In code page 1252 the same bytes are other characters, one per byte.
+    QCOMPARE(w.IndexOf(item).data().toString(),
+             cp1252 ? QStringLiteral("\u00C3\u201Erger*\u00E2\u201A\u00AC\u00EF\u00BB\u00BF")
+                    : QString::fromUtf8(utf8.data(), utf8.size()));
     w.tree.SetSelected(item);
     w.Click(w.ui.EditButton);
     w.Click(w.ui.BitBtn1);
@@ -632,8 +661,10 @@ void EditingCommandsTest::typedTextIsLocaleEncoded()
     w.tree.SetSelected(nullptr);
     w.Boxes(QString::fromUtf8("\u00FCber"), "u", QString::fromUtf8("\u00E9"));
     w.Click(w.ui.AddNodeButton);
-    QCOMPARE(w.tree.ItemText(w.tree.ChildAt(nullptr, 1)), std::string("\xC3\xBC"
-                                                                      "ber*u*\xC3\xA9"));
+    QCOMPARE(w.tree.ItemText(w.tree.ChildAt(nullptr, 1)), std::string(cp1252 ? "\xFC"
+                                                                               "ber*u*\xE9"
+                                                                             : "\xC3\xBC"
+                                                                               "ber*u*\xC3\xA9"));
 }
 
 void EditingCommandsTest::errorGuardShowsBoxAndWindowGoesOn()

@@ -2,7 +2,9 @@
 // dialogs answered by the test (and once by typing into a real Qt dialog),
 // the remembered folders in a private settings store.
 
+#include "settings/registry.h"
 #include "settings/vek_tools.h"
+#include "settings_sandbox.h"
 #include "support/test_support.h"
 #include "ui/folders.h"
 #include "ui/main_form.h"
@@ -10,17 +12,17 @@
 #include "ui_test_support.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
-
-#include <sys/stat.h>
 
 using namespace qv;
 using qv::test::FakePrompts;
@@ -41,6 +43,41 @@ std::string Stored(const char* value)
 QString Q(const std::string& s)
 {
     return QString::fromStdString(s);
+}
+
+// Makes the stored folder valueName unreadable for the window: on Windows a
+// value of the wrong type (the registry cannot be made unreadable under
+// Wine, which has no access control); elsewhere a store that cannot be parsed.
+bool BreakStore(const char* valueName)
+{
+#ifdef _WIN32
+    RegKey key = RegKey::None;
+    if (CreateRegKey(kHKeyCurrentUser, "SOFTWARE\\Quorvane", kKeyAllAccess, &key) != kRegOk)
+        return false;
+    const bool stored = SetRegValue(key, valueName, kRegDword, std::string("*\0\0\0", 4)) == kRegOk;
+    CloseRegKey(key);
+    return stored;
+#else
+    static_cast<void>(valueName);
+    const auto folder = std::filesystem::path(std::getenv("XDG_CONFIG_HOME")) / "quorvane";
+    std::filesystem::create_directories(folder);
+    qv::test::WriteFile((folder / "registry.txt").string(), "not a store\n");
+    return true;
+#endif
+}
+
+// Read-only for everyone (on Windows: the read-only attribute).
+void MakeReadOnly(const std::string& file)
+{
+    namespace fs = std::filesystem;
+    fs::permissions(file, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+}
+
+// A folder as the window remembers it: native separators, one at the end.
+std::string Remembered(const std::filesystem::path& folder)
+{
+    return folder.string() + static_cast<char>(std::filesystem::path::preferred_separator);
 }
 
 struct Window {
@@ -79,22 +116,27 @@ private slots:
     void realFileDialog();
 
 private:
-    std::unique_ptr<qv::test::TempDir> config_;
+    std::unique_ptr<qv::test::SettingsSandbox> settings_;
     std::unique_ptr<qv::test::TempDir> files_;
-    std::string File(const char* name) const { return files_->File(name); }
+    // A file in the test's folder, named with the system's separators.
+    std::string File(const char* name) const
+    {
+        return std::filesystem::path(files_->File(name)).make_preferred().string();
+    }
 };
 
 void FileCommandsTest::init()
 {
-    config_ = std::make_unique<qv::test::TempDir>();
+    settings_.reset(); // one sandbox at a time
+    settings_ = std::make_unique<qv::test::SettingsSandbox>(
+        qv::test::SettingsSandbox::CurrentTestName("file_commands"));
     files_ = std::make_unique<qv::test::TempDir>();
-    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config_->Path().string()));
 }
 
 void FileCommandsTest::cleanup()
 {
     files_.reset();
-    config_.reset();
+    settings_.reset();
 }
 
 void FileCommandsTest::folderOfFileName_data()
@@ -250,8 +292,7 @@ void FileCommandsTest::cancelChangesNothing()
 void FileCommandsTest::generateOnEmptyTreeOnlyShowsTheBox()
 {
     // A store that cannot be read: any read of a folder would show an error.
-    std::filesystem::create_directories(config_->Path() / "quorvane");
-    qv::test::WriteFile((config_->Path() / "quorvane" / "registry.txt").string(), "not a store\n");
+    QVERIFY(BreakStore("dir-generate"));
     Window w;
     w.Click(w.ui.GenerateButton);
     QCOMPARE(w.prompts.messages.size(), std::size_t(1));
@@ -272,7 +313,7 @@ void FileCommandsTest::saveFailureKeepsFolder()
     Window w;
     w.tree.AppendChildItem(nullptr, "A*a");
     qv::test::WriteFile(File("ro.txt"), "old\r\n");
-    ::chmod(File("ro.txt").c_str(), 0444);
+    MakeReadOnly(File("ro.txt"));
     w.Answer(Q(File("ro.txt")));
     w.Click(w.ui.SaveProjectButton);
     QCOMPARE(w.prompts.errors.size(), std::size_t(1));
@@ -293,13 +334,13 @@ void FileCommandsTest::generateFailureStillStoresFolder()
     QCOMPARE(Stored("dir-generate"), File("missing/"));
 
     qv::test::WriteFile(File("ro.txt"), "old");
-    ::chmod(File("ro.txt").c_str(), 0444);
+    MakeReadOnly(File("ro.txt"));
     w.Answer(Q(File("ro.txt")));
     w.Click(w.ui.GenerateButton);
     QCOMPARE(w.prompts.errors.size(), std::size_t(2));
     QCOMPARE(w.prompts.errors[1], Q("Cannot create file " + File("ro.txt") + "."));
     QCOMPARE(qv::test::ReadFile(File("ro.txt")), std::string("old"));
-    QCOMPARE(Stored("dir-generate"), files_->Path().string() + "/");
+    QCOMPARE(Stored("dir-generate"), Remembered(files_->Path()));
     // The window goes on.
     w.Click(w.ui.AddNodeButton);
     QCOMPARE(w.tree.ItemCount(), std::size_t(2));
@@ -354,9 +395,15 @@ void FileCommandsTest::levelErrorCutsOnlyAHugeItemText()
 
 void FileCommandsTest::registryValueOfWrongType()
 {
-    std::filesystem::create_directories(config_->Path() / "quorvane");
-    qv::test::WriteFile((config_->Path() / "quorvane" / "registry.txt").string(),
+#ifdef _WIN32
+    QVERIFY(BreakStore("dir-project"));
+#else
+    // Written as the store's text, as another program might have left it.
+    const auto folder = std::filesystem::path(std::getenv("XDG_CONFIG_HOME")) / "quorvane";
+    std::filesystem::create_directories(folder);
+    qv::test::WriteFile((folder / "registry.txt").string(),
                         "[SOFTWARE\\\\Quorvane]\n\"dir-project\" = REG_DWORD \"*\\x00\\x00\\x00\"\n");
+#endif
     Window w;
     w.tree.AppendChildItem(nullptr, "A*a");
     w.Click(w.ui.SaveProjectButton);
@@ -504,8 +551,9 @@ void FileCommandsTest::realFileDialog()
     QCOMPARE(seenTitle, QStringLiteral("Close Project"));
     QCOMPARE(seenName, QStringLiteral("SaveDialog1"));
     QCOMPARE(qv::test::ReadFile(target), std::string("A*a\r\n"));
-    QCOMPARE(Stored("dir-project"), files_->Path().string() + "/");
-    QCOMPARE(form.LastConfirmedFileName(TMainForm::SaveDialog1), Q(target));
+    QCOMPARE(Stored("dir-project"), Remembered(files_->Path()));
+    // As the dialog gave it: Qt's separators.
+    QCOMPARE(QDir::toNativeSeparators(form.LastConfirmedFileName(TMainForm::SaveDialog1)), Q(target));
 }
 
 QTEST_MAIN(FileCommandsTest)

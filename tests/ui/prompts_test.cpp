@@ -1,14 +1,19 @@
 // The real message boxes and file dialog behind the Prompts seam, answered by
 // key presses and clicks once they are up.
 
+#include "settings_sandbox.h"
 #include "support/test_support.h"
 #include "ui/prompts.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QSettings>
 #include <QTest>
 #include <QTimer>
 
@@ -18,22 +23,40 @@ using namespace qv;
 
 namespace {
 
-// Runs `answer` on the first modal widget of type W that comes up while
-// `open` runs; returns whether it came.
+// Runs `answer` on the first modal dialog of type W that comes up while
+// `open` runs. True when it came and `answer` closed it. A dialog that is
+// still open after `answer` (a failed check returns early) is rejected here,
+// so that `open` returns and the failure is reported instead of hanging.
 template <typename W> bool WhenUp(const std::function<void(W*)>& answer, const std::function<void()>& open)
 {
-    bool seen = false;
+    bool seen = false, closed = false;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         auto* w = qobject_cast<W*>(QApplication::activeModalWidget());
         if (w == nullptr || seen)
             return;
         seen = true;
+        QPointer<W> dialog(w);
         answer(w);
+        closed = dialog.isNull() || !dialog->isVisible();
+        if (!closed)
+            dialog->reject();
     });
     poll.start(10);
     open();
-    return seen;
+    return seen && closed;
+}
+
+// Whether Qt's store for all of the user's Qt programs exists at all.
+bool QtProjectStoreExists()
+{
+#ifdef _WIN32
+    return QSettings(QStringLiteral("HKEY_CURRENT_USER\\Software"), QSettings::NativeFormat)
+        .childGroups()
+        .contains(QStringLiteral("QtProject"), Qt::CaseInsensitive);
+#else
+    return QFile::exists(QSettings(QSettings::UserScope, QStringLiteral("QtProject")).fileName());
+#endif
 }
 
 } // namespace
@@ -45,6 +68,8 @@ private slots:
     void messageBoxClosesThreeWays();
     void errorBox();
     void fileDialogSettings();
+    void answerThatLeavesTheBoxOpenStillReturns();
+    void fileDialogLeavesQtsStoreAsFound();
 };
 
 void PromptsTest::messageBoxClosesThreeWays_data()
@@ -118,7 +143,8 @@ void PromptsTest::fileDialogSettings()
             QCOMPARE(d->fileMode(), QFileDialog::AnyFile); // no existence check
             QVERIFY(d->testOption(QFileDialog::DontConfirmOverwrite));
             QCOMPARE(d->defaultSuffix(), QString());
-            QCOMPARE(d->directory().absolutePath(), QString::fromStdString(dir.Path().string()));
+            QCOMPARE(d->directory().absolutePath(),
+                     QDir(QString::fromStdString(dir.Path().string())).absolutePath());
             QTest::keyClick(d, Qt::Key_Escape);
         },
         [&] { result = prompts.RunFileDialog(nullptr, request); }));
@@ -134,7 +160,60 @@ void PromptsTest::fileDialogSettings()
             QTest::keyClick(edit, Qt::Key_Return);
         },
         [&] { result = prompts.RunFileDialog(nullptr, request); }));
-    QCOMPARE(result, std::optional<QString>(typed));
+    QVERIFY(result.has_value());
+    QCOMPARE(QDir::toNativeSeparators(*result), typed); // the dialog gives Qt's separators
+}
+
+void PromptsTest::answerThatLeavesTheBoxOpenStillReturns()
+{
+    // What a failed check inside an answer does: return before closing.
+    QtPrompts prompts;
+    bool answered = false;
+    QVERIFY(!WhenUp<QMessageBox>([&](QMessageBox*) { answered = true; },
+                                 [&] { prompts.ShowErrorBox(nullptr, "Left open."); }));
+    QVERIFY(answered);
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+}
+
+void PromptsTest::fileDialogLeavesQtsStoreAsFound()
+{
+    const qv::test::SettingsSandbox settings(qv::test::SettingsSandbox::CurrentTestName("prompts"));
+    qv::test::TempDir dir;
+    const QString folder = QString::fromStdString(dir.Path().string());
+    QtPrompts prompts(/*nativeDialogs=*/false);
+    auto choose = [&] {
+        std::optional<QString> result;
+        const bool up = WhenUp<QFileDialog>(
+            [&](QFileDialog* d) {
+                d->setViewMode(QFileDialog::Detail); // a state Qt would keep
+                auto* edit = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                QVERIFY(edit != nullptr);
+                edit->setText(QString::fromStdString(dir.File("menu.qvp")));
+                QTest::keyClick(edit, Qt::Key_Return);
+            },
+            [&] {
+                result = prompts.RunFileDialog(nullptr, {"SaveDialog1", "Save Project", folder, {}, true});
+            });
+        return up && result.has_value();
+    };
+
+    // Nothing there before: nothing there after.
+    QVERIFY(!QtProjectStoreExists());
+    QVERIFY(choose());
+    QVERIFY(!QtProjectStoreExists());
+
+    // What other Qt programs keep there stays exactly as it was.
+    {
+        QSettings other(QSettings::UserScope, QStringLiteral("QtProject"));
+        other.setValue(QStringLiteral("FileDialog/viewMode"), QStringLiteral("List"));
+        other.setValue(QStringLiteral("Other/width"), 7);
+    }
+    QVERIFY(choose());
+    QSettings after(QSettings::UserScope, QStringLiteral("QtProject"));
+    QCOMPARE(after.allKeys(),
+             (QStringList{QStringLiteral("FileDialog/viewMode"), QStringLiteral("Other/width")}));
+    QCOMPARE(after.value(QStringLiteral("FileDialog/viewMode")).toString(), QStringLiteral("List"));
+    QCOMPARE(after.value(QStringLiteral("Other/width")).toInt(), 7);
 }
 
 QTEST_MAIN(PromptsTest)
