@@ -15,7 +15,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
+#include <filesystem>
 #include <new>
 #include <optional>
 #include <string>
@@ -32,6 +34,7 @@ namespace {
 
 constexpr std::string_view kProgram = "quorvane-generate";
 constexpr std::string_view kUsage = "Usage: quorvane-generate [--format=FORMAT] PROJECT [PARAM]\n";
+constexpr std::string_view kVersionText = "quorvane-generate (Quorvane) " QUORVANE_VERSION "\n";
 
 enum ExitCode : int { kSuccess = 0, kFailure = 1, kWrongUsage = 2 };
 
@@ -58,9 +61,10 @@ const OutputFormat* FindFormat(std::string_view name)
 
 struct Options {
     const OutputFormat* format = &kFormats[0];
-    std::string project;
+    std::string project;               // "-": standard input
     std::optional<std::string> output; // none, or "-": standard output
     bool help = false;
+    bool version = false;
 };
 
 struct UsageError {
@@ -80,6 +84,8 @@ Options ParseArguments(const std::vector<std::string_view>& args)
             optionsEnded = true;
         } else if (arg == "--help" || arg == "-h") {
             options.help = true;
+        } else if (arg == "--version") {
+            options.version = true;
         } else if (arg == "--format" || arg.starts_with("--format=")) {
             std::string_view name;
             if (arg == "--format") {
@@ -96,7 +102,7 @@ Options ParseArguments(const std::vector<std::string_view>& args)
             throw UsageError{"unknown option '" + std::string(arg) + "'"};
         }
     }
-    if (options.help)
+    if (options.help || options.version)
         return options;
     if (operands.empty())
         throw UsageError{"missing PROJECT"};
@@ -108,14 +114,15 @@ Options ParseArguments(const std::vector<std::string_view>& args)
     return options;
 }
 
-void PrintHelp()
+std::string HelpText()
 {
     std::string text(kUsage);
     text += "\n"
-            "Reads the Quorvane project file PROJECT and writes the menu it holds to\n"
-            "PARAM, or to standard output when PARAM is missing or \"-\". An existing\n"
-            "PARAM is replaced only once the new file is complete; after an error it is\n"
-            "left as it was, and standard output receives nothing.\n"
+            "Reads the Quorvane project file PROJECT (standard input when PROJECT is\n"
+            "\"-\") and writes the menu it holds to PARAM, or to standard output when\n"
+            "PARAM is missing or \"-\". An existing PARAM is replaced only once the new\n"
+            "file is complete; after an error it is left as it was, and standard output\n"
+            "receives nothing.\n"
             "\n"
             "Options:\n"
             "  --format=FORMAT  what to write (default: " +
@@ -131,11 +138,29 @@ void PrintHelp()
         text += "\n";
     }
     text += "  -h, --help       show this help and exit\n"
+            "  --version        show the version and exit\n"
             "  --               treat every later argument as a file name\n"
             "\n"
             "Exit status: 0 on success; 1 when the project cannot be loaded or the output\n"
             "cannot be written, with the reason on standard error; 2 on wrong usage.\n";
-    std::fwrite(text.data(), 1, text.size(), stdout);
+    return text;
+}
+
+// Standard input read whole, in binary: the project's line ends are data.
+std::string ReadStandardInput()
+{
+    std::string data;
+    char chunk[65536];
+    for (;;) {
+        errno = 0;
+        const std::size_t n = std::fread(chunk, 1, sizeof chunk, stdin);
+        data.append(chunk, n);
+        if (n < sizeof chunk) {
+            if (std::ferror(stdin))
+                throw EInOutError(IoCodeFromSystemError(errno != 0 ? errno : EIO));
+            return data;
+        }
+    }
 }
 
 // Hands the whole output to standard output; a refused write is an error of
@@ -156,7 +181,10 @@ void Run(const Options& options)
     // than to write). Held by a static, it is not a leak to leak checkers.
     static MenuTree* const loaded = new MenuTree;
     MenuTree& tree = *loaded;
-    LoadProjectFile(tree, options.project);
+    if (options.project == "-")
+        ParseProjectData(tree, ReadStandardInput());
+    else
+        LoadProjectFile(tree, options.project);
     // The window refuses to generate an empty menu with this message; a
     // script gets the same answer instead of a page with no menu.
     if (tree.ItemCount() == 0)
@@ -170,10 +198,44 @@ void Run(const Options& options)
     }
 }
 
-void PrintError(std::string_view message)
+// The message, after the program's name as a terminal user expects it, in the
+// words the window's error box uses. Where those words cannot tell the cause
+// apart, the system's own reason follows.
+void PrintError(std::string_view message, int systemError = 0)
 {
-    const std::string text = ErrorBoxText(message) + "\n";
+    std::string text(message);
+    if (systemError != 0)
+        text += ": " + std::string(std::strerror(systemError));
+    text = std::string(kProgram) + ": " + ErrorBoxText(text) + "\n";
     std::fwrite(text.data(), 1, text.size(), stderr);
+}
+
+// "Cannot open file" and "Cannot create file" read as if the file were
+// missing or locked; given a folder, say so.
+int FolderError(const std::string& path)
+{
+    std::error_code ec;
+    return !path.empty() && path != "-" && std::filesystem::is_directory(path, ec) ? EISDIR : 0;
+}
+
+// An I/O code with no text of its own in the message table ("I/O error 9") is
+// the system's error number itself; 1117 stands for several and names none.
+int UnnamedSystemError(const EInOutError& error)
+{
+    const int code = error.Code();
+    return code != 1117 && InOutMessage(code).starts_with("I/O error") ? code : 0;
+}
+
+// Writes what --help or --version prints; a refused write fails the run.
+int PrintAndExit(const std::string& text)
+{
+    try {
+        WriteToStandardOutput(text);
+        return kSuccess;
+    } catch (const EInOutError& error) {
+        PrintError(error.Message(), UnnamedSystemError(error));
+        return kFailure;
+    }
 }
 
 int Main(int argc, char** argv)
@@ -181,6 +243,7 @@ int Main(int argc, char** argv)
 #ifdef _WIN32
     // Line ends are part of the format: no translation on the way out.
     _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stdin), _O_BINARY);
 #endif
     Options options;
     try {
@@ -191,13 +254,19 @@ int Main(int argc, char** argv)
         std::fwrite(text.data(), 1, text.size(), stderr);
         return kWrongUsage;
     }
-    if (options.help) {
-        PrintHelp();
-        return std::fflush(stdout) == 0 ? kSuccess : kFailure;
-    }
+    if (options.version)
+        return PrintAndExit(std::string(kVersionText));
+    if (options.help)
+        return PrintAndExit(HelpText());
     try {
         Run(options);
         return kSuccess;
+    } catch (const EFOpenError& error) {
+        PrintError(error.Message(), FolderError(options.project));
+    } catch (const EFCreateError& error) {
+        PrintError(error.Message(), FolderError(options.output.value_or("")));
+    } catch (const EInOutError& error) {
+        PrintError(error.Message(), UnnamedSystemError(error));
     } catch (const Exception& error) {
         PrintError(error.Message());
     } catch (const std::bad_alloc&) {
