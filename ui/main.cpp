@@ -1,8 +1,9 @@
 // Quorvane: builds a web page's popup menu as a tree and writes the
 // parameter file its menu applet reads.
 //
-// The program reads no arguments of its own; QApplication takes Qt's standard
-// options (-geometry, -platform, ...) and everything else is ignored.
+// The program reads no arguments of its own but --help and --version;
+// QApplication takes Qt's standard options (-geometry, -platform, ...) and
+// everything else is ignored.
 
 #include "ui/main_form.h"
 #include "ui/startup.h"
@@ -11,6 +12,8 @@
 
 int main(int argc, char* argv[])
 {
+    if (const auto exitCode = qv::HandleInformationOptions(argc, argv))
+        return *exitCode;
     QApplication application(argc, argv);
     qv::ConfigureApplication();
 
