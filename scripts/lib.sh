@@ -7,11 +7,11 @@ QV_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # a first start should not wait for test tools.
 QV_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev)
 
-# What the tests add: GoogleTest, Google Benchmark, an X server for the
-# screenshot test, the desktop validators for the install tree, and the
-# browser and Node.js for the HTML menu's browser test.
+# What the tests add: GoogleTest, Google Benchmark, an X server and a window
+# manager for the tests on a real display, the validators and readers the install tree is checked
+# with, and the browser and Node.js for the HTML menu's browser test.
 QV_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
-                  desktop-file-utils appstream chromium nodejs)
+                  openbox desktop-file-utils appstream shared-mime-info man-db chromium nodejs)
 # NodeSource's nodejs ships its own npm and conflicts with Debian's npm package.
 command -v npm >/dev/null || QV_TEST_PACKAGES+=(npm)
 

@@ -1,5 +1,6 @@
 # Installs the program so that a desktop's application menu shows it: the
-# binary, its desktop entry and its icon in the hicolor theme.
+# binary, its desktop entry and its icon in the hicolor theme, its AppStream
+# metainfo and the MIME type of its project files.
 include(GNUInstallDirs)
 
 if(TARGET quorvane)
@@ -12,6 +13,11 @@ endif()
 
 if(UNIX AND NOT APPLE)
   install(FILES ${CMAKE_CURRENT_LIST_DIR}/quorvane.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  # Software centres read the metainfo; the MIME type names project files.
+  install(FILES ${CMAKE_CURRENT_LIST_DIR}/org.example.quorvane.metainfo.xml
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+  install(FILES ${CMAKE_CURRENT_LIST_DIR}/quorvane-mime.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages
+          RENAME quorvane.xml)
   install(FILES ${CMAKE_CURRENT_LIST_DIR}/resources/icon/quorvane.svg
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
   foreach(size 16 32 48 128 256)
