@@ -809,6 +809,20 @@ FileReader::FileReader(const std::string& path)
     buffer_.reset(new char[kReadPiece]);
 }
 
+FileReader::FileReader(StandardInputTag)
+{
+#ifdef _WIN32
+    fd_ = ::_dup(0);
+    if (fd_ >= 0)
+        ::_setmode(fd_, _O_BINARY);
+#else
+    fd_ = ::dup(0);
+#endif
+    if (fd_ < 0)
+        throw EFOpenError(FormatText("Cannot open file %s", "-"));
+    buffer_.reset(new char[kReadPiece]);
+}
+
 FileReader::~FileReader()
 {
     SysClose(fd_);

@@ -115,6 +115,10 @@ public:
     // Throws EFOpenError "Cannot open file %s" when it cannot be opened or is
     // a folder.
     explicit FileReader(const std::string& path);
+    // The process's standard input, read in binary. It is never rewound: it
+    // may be a pipe, or a file its reader was handed part way through.
+    enum StandardInputTag { kStandardInput };
+    explicit FileReader(StandardInputTag);
     ~FileReader();
     FileReader(const FileReader&) = delete;
     FileReader& operator=(const FileReader&) = delete;

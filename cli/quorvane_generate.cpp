@@ -26,7 +26,9 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <new>
 #include <optional>
@@ -44,6 +46,7 @@ namespace {
 
 constexpr std::string_view kProgram = "quorvane-generate";
 constexpr std::string_view kUsage = "Usage: quorvane-generate [--format=FORMAT] PROJECT [PARAM]\n";
+constexpr std::string_view kVersionText = "quorvane-generate (Quorvane) " QUORVANE_VERSION "\n";
 
 enum ExitCode : int { kSuccess = 0, kFailure = 1, kWrongUsage = 2 };
 
@@ -121,12 +124,13 @@ const OutputFormat* FindFormat(std::string_view name)
 
 struct Options {
     const OutputFormat* format = &kFormats[0];
-    std::string project;
+    std::string project;               // "-": standard input
     std::optional<std::string> output; // none, or "-": standard output
     const InputFormat* from = nullptr; // none: PROJECT is a project file
     bool check = false;
     std::string site;
     bool help = false;
+    bool version = false;
 };
 
 struct UsageError {
@@ -172,6 +176,8 @@ Options ParseArguments(const std::vector<std::string_view>& args)
                 throw UsageError{"unknown input format '" + std::string(value) + "'"};
             if (options.from->read == nullptr)
                 throw UsageError{"--from=" + std::string(value) + " is not available in this build"};
+        } else if (arg == "--version") {
+            options.version = true;
         } else if (arg == "--format" || arg.starts_with("--format=")) {
             std::string_view name;
             if (arg == "--format") {
@@ -188,7 +194,7 @@ Options ParseArguments(const std::vector<std::string_view>& args)
             throw UsageError{"unknown option '" + std::string(arg) + "'"};
         }
     }
-    if (options.help)
+    if (options.help || options.version)
         return options;
     if (operands.empty())
         throw UsageError{"missing PROJECT"};
@@ -206,14 +212,15 @@ Options ParseArguments(const std::vector<std::string_view>& args)
     return options;
 }
 
-void PrintHelp()
+std::string HelpText()
 {
     std::string text(kUsage);
     text += "\n"
-            "Reads the Quorvane project file PROJECT and writes the menu it holds to\n"
-            "PARAM, or to standard output when PARAM is missing or \"-\". An existing\n"
-            "PARAM is replaced only once the new file is complete; after an error it is\n"
-            "left as it was, and standard output receives nothing.\n"
+            "Reads the Quorvane project file PROJECT (standard input when PROJECT is\n"
+            "\"-\") and writes the menu it holds to PARAM, or to standard output when\n"
+            "PARAM is missing or \"-\". An existing PARAM is replaced only once the new\n"
+            "file is complete; after an error it is left as it was, and standard output\n"
+            "receives nothing.\n"
             "\n"
             "Options:\n"
             "  --format=FORMAT  what to write (default: " +
@@ -233,11 +240,12 @@ void PrintHelp()
             "                   PROJECT:LINE first; exit status 1 when there are findings\n"
             "  --site=DIR       with --check: relative links must name files under DIR\n"
             "  -h, --help       show this help and exit\n"
+            "  --version        show the version and exit\n"
             "  --               treat every later argument as a file name\n"
             "\n"
             "Exit status: 0 on success; 1 when the project cannot be loaded or the output\n"
             "cannot be written, with the reason on standard error; 2 on wrong usage.\n";
-    std::fwrite(text.data(), 1, text.size(), stdout);
+    return text;
 }
 
 // Standard output, in large pieces; a refused write is an error of its own,
@@ -278,6 +286,14 @@ private:
     std::string buffer_;
 };
 
+// Hands text to standard output whole; a refused write is an error.
+void WriteToStandardOutput(std::string_view text)
+{
+    StandardOutput out;
+    out.Write(text);
+    out.Finish();
+}
+
 // Hears the events of a checking pass and nothing more.
 class NoEvents final : public MenuEventSink {
 public:
@@ -306,7 +322,14 @@ public:
 // is held in memory (up to its end or its first NUL) the first time.
 class ProjectInput final : public MenuInput {
 public:
-    explicit ProjectInput(const std::string& path) : file_(path), path_(path) {}
+    // "-" is standard input.
+    explicit ProjectInput(const std::string& path) : path_(path)
+    {
+        if (path == "-")
+            file_.emplace(FileReader::kStandardInput);
+        else
+            file_.emplace(path);
+    }
 
     std::uint64_t Play(MenuEventSink& sink) override
     {
@@ -314,8 +337,8 @@ public:
         if (held_) {
             reader.Feed(*held_);
         } else {
-            for (std::string_view piece = file_.Next(); !piece.empty() && reader.Feed(piece);
-                 piece = file_.Next()) {
+            for (std::string_view piece = file_->Next(); !piece.empty() && reader.Feed(piece);
+                 piece = file_->Next()) {
             }
         }
         reader.Finish();
@@ -324,14 +347,14 @@ public:
 
     std::uint64_t Check() override
     {
-        if (file_.CanRewind()) {
+        if (file_->CanRewind()) {
             NoEvents none;
             const std::uint64_t items = Play(none);
-            file_.Rewind();
+            file_->Rewind();
             return items;
         }
         std::string held;
-        for (std::string_view piece = file_.Next(); !piece.empty(); piece = file_.Next()) {
+        for (std::string_view piece = file_->Next(); !piece.empty(); piece = file_->Next()) {
             const auto nul = piece.find('\0');
             held.append(piece.substr(0, nul));
             if (held.size() > kMostHeldInput)
@@ -347,7 +370,7 @@ public:
     }
 
 private:
-    FileReader file_;
+    std::optional<FileReader> file_;
     std::string path_;
     std::optional<std::string> held_;
 };
@@ -414,9 +437,7 @@ bool CheckProject(const Options& options)
     std::string text;
     for (const MenuFinding& finding : findings)
         text += options.project + ":" + std::to_string(finding.index + 1) + ": " + finding.message + "\n";
-    StandardOutput out;
-    out.Write(text);
-    out.Finish();
+    WriteToStandardOutput(text);
     return findings.empty();
 }
 
@@ -445,13 +466,46 @@ int Run(const Options& options)
     return kSuccess;
 }
 
-// Messages may quote the project's item texts, which are anybody's bytes: a
-// terminal gets them cut short and with their control characters shown.
-void PrintError(std::string_view message)
+// The message, after the program's name as a terminal user expects it, in the
+// words the window's error box uses. Where those words cannot tell the cause
+// apart, the system's own reason follows. Messages may quote the project's item
+// texts, which are anybody's bytes: a terminal gets them cut short and with
+// their control characters shown.
+void PrintError(std::string_view message, int systemError = 0)
 {
-    const std::string text =
-        EscapeControlCharacters(ErrorBoxText(ShortenQuotedText(message, kLongestQuotedText))) + "\n";
+    std::string text = ShortenQuotedText(message, kLongestQuotedText);
+    if (systemError != 0)
+        text += ": " + std::string(std::strerror(systemError));
+    text = std::string(kProgram) + ": " + EscapeControlCharacters(ErrorBoxText(text)) + "\n";
     std::fwrite(text.data(), 1, text.size(), stderr);
+}
+
+// "Cannot open file" and "Cannot create file" read as if the file were
+// missing or locked; given a folder, say so.
+int FolderError(const std::string& path)
+{
+    std::error_code ec;
+    return !path.empty() && path != "-" && std::filesystem::is_directory(path, ec) ? EISDIR : 0;
+}
+
+// An I/O code with no text of its own in the message table ("I/O error 9") is
+// the system's error number itself; 1117 stands for several and names none.
+int UnnamedSystemError(const EInOutError& error)
+{
+    const int code = error.Code();
+    return code != 1117 && InOutMessage(code).starts_with("I/O error") ? code : 0;
+}
+
+// Writes what --help or --version prints; a refused write fails the run.
+int PrintAndExit(const std::string& text)
+{
+    try {
+        WriteToStandardOutput(text);
+        return kSuccess;
+    } catch (const EInOutError& error) {
+        PrintError(error.Message(), UnnamedSystemError(error));
+        return kFailure;
+    }
 }
 
 int Main(int argc, char** argv)
@@ -459,6 +513,7 @@ int Main(int argc, char** argv)
 #ifdef _WIN32
     // Line ends are part of the format: no translation on the way out.
     _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stdin), _O_BINARY);
 #endif
     Options options;
     try {
@@ -469,12 +524,18 @@ int Main(int argc, char** argv)
         std::fwrite(text.data(), 1, text.size(), stderr);
         return kWrongUsage;
     }
-    if (options.help) {
-        PrintHelp();
-        return std::fflush(stdout) == 0 ? kSuccess : kFailure;
-    }
+    if (options.version)
+        return PrintAndExit(std::string(kVersionText));
+    if (options.help)
+        return PrintAndExit(HelpText());
     try {
         return Run(options);
+    } catch (const EFOpenError& error) {
+        PrintError(error.Message(), FolderError(options.project));
+    } catch (const EFCreateError& error) {
+        PrintError(error.Message(), FolderError(options.output.value_or("")));
+    } catch (const EInOutError& error) {
+        PrintError(error.Message(), UnnamedSystemError(error));
     } catch (...) {
         PrintError(FailureMessage(std::current_exception()));
     }

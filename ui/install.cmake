@@ -1,6 +1,7 @@
 # Installs the program so that a desktop's application menu shows it: the
-# binary, its desktop entry, its icon in the hicolor theme, and the type of
-# its project files (*.qvp), so that a double click on one opens it.
+# binary, its desktop entry and its icon in the hicolor theme, its AppStream
+# metainfo, and the type of its project files (*.qvp), so that a double click
+# on one opens it.
 include(GNUInstallDirs)
 
 if(TARGET quorvane)
@@ -13,6 +14,9 @@ endif()
 
 if(UNIX AND NOT APPLE)
   install(FILES ${CMAKE_CURRENT_LIST_DIR}/quorvane.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  # Software centres read the metainfo; the MIME type names project files.
+  install(FILES ${CMAKE_CURRENT_LIST_DIR}/org.example.quorvane.metainfo.xml
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
   install(FILES ${CMAKE_CURRENT_LIST_DIR}/quorvane-mime.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages
           RENAME quorvane.xml)
   install(FILES ${CMAKE_CURRENT_LIST_DIR}/resources/icon/quorvane.svg

@@ -2,8 +2,9 @@
 // parameter file its menu applet reads.
 //
 // The program's one argument is a project file to open at start (as a desktop
-// passes it on a double click); QApplication takes Qt's standard options
-// (-geometry, -platform, ...) and other options are ignored.
+// passes it on a double click); --help and --version answer without a window;
+// QApplication takes Qt's standard options (-geometry, -platform, ...) and
+// other options are ignored.
 
 #include "ui/main_form.h"
 #include "ui/startup.h"
@@ -12,6 +13,8 @@
 
 int main(int argc, char* argv[])
 {
+    if (const auto exitCode = qv::HandleInformationOptions(argc, argv))
+        return *exitCode;
     QApplication application(argc, argv);
     qv::ConfigureApplication();
 

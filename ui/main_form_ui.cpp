@@ -4,9 +4,11 @@
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QPixmap>
+#include <QScreen>
 #include <QWidget>
 #include <QWindow>
 
@@ -136,6 +138,26 @@ private:
     std::vector<QPushButton*> buttons_;
 };
 
+// The screen area the window is placed in: that of the screen at its designed
+// place, or the primary one; an empty rectangle when there is no screen.
+QRect AvailableArea(const QWidget* window)
+{
+    QScreen* screen = QGuiApplication::screenAt(kDesignedFrame.topLeft());
+    if (screen == nullptr)
+        screen = window->screen();
+    return screen != nullptr ? screen->availableGeometry() : QRect();
+}
+
+// Returns the outer frame it asked for.
+QRect PlaceAsDesigned(QWidget* window, QMargins frame)
+{
+    const QRect outer = FitFrameToArea(
+        QRect(kDesignedFrame.topLeft(), ClientSizeForFrame(frame).grownBy(frame)), AvailableArea(window));
+    window->resize(outer.size().shrunkBy(frame));
+    window->move(outer.topLeft());
+    return outer;
+}
+
 // Settles the window's outer size once the window manager's frame is known.
 class FrameSettler : public QObject {
 public:
@@ -159,7 +181,12 @@ private:
         const QMargins frame = handle->frameMargins();
         if (settled_ && frame == frame_)
             return;
-        if (settled_ && window_->geometry() != applied_) {
+        // A window manager that adds its frame moves the client area by the
+        // frame's thickness and keeps the outer corner where it was asked
+        // for: that is no move of its own. The outer place is what counts.
+        const QRect client = window_->geometry();
+        const QRect outer(client.topLeft() - QPoint(frame.left(), frame.top()), client.size().grownBy(frame));
+        if (settled_ && (outer.topLeft() != applied_.topLeft() || client.size() != appliedClient_)) {
             // Placed since by someone else (the user, or Qt's -geometry
             // option): that place stands.
             window_->removeEventFilter(this);
@@ -167,11 +194,11 @@ private:
         }
         settled_ = true;
         frame_ = frame;
-        if (window_->windowState() == Qt::WindowNoState) {
-            window_->resize(ClientSizeForFrame(frame));
-            window_->move(kDesignedFrame.topLeft());
-        }
-        applied_ = window_->geometry();
+        if (window_->windowState() == Qt::WindowNoState)
+            applied_ = PlaceAsDesigned(window_, frame);
+        else
+            applied_ = outer;
+        appliedClient_ = window_->size();
         // A real frame only comes once; from then on the size is the user's.
         if (!frame.isNull())
             window_->removeEventFilter(this);
@@ -179,9 +206,27 @@ private:
 
     QWidget* window_;
     QMargins frame_;
-    QRect applied_;
+    QRect applied_;       // the outer frame asked for
+    QSize appliedClient_; // and the client size that went with it
     bool settled_ = false;
 };
+
+// What assistive technology reads out for each control, set in one place: an
+// edit box is named by the label beside it, the tree by what it holds, the
+// icon-only About button by its purpose; push buttons are named by their
+// captions already. A stored hint is read as the control's description, as
+// it is never shown as a tool tip.
+void SetAccessibleTexts(MainFormUi& ui)
+{
+    ui.Label1->setBuddy(ui.MenuLabel);
+    ui.Label2->setBuddy(ui.MenuURL);
+    ui.Label3->setBuddy(ui.MenuTarget);
+    ui.MenuList->setAccessibleName(QStringLiteral("Menu items"));
+    ui.SpeedButton1->setAccessibleName(QStringLiteral("About"));
+    for (QWidget* w : {static_cast<QWidget*>(ui.MenuLabel), static_cast<QWidget*>(ui.MenuURL),
+                       static_cast<QWidget*>(ui.MenuTarget), static_cast<QWidget*>(ui.SpeedButton1)})
+        w->setAccessibleDescription(w->property("hint").toString());
+}
 
 } // namespace
 
@@ -205,6 +250,8 @@ void MainFormUi::SetupUi(QWidget* content)
     auto* accelerators = new PlainKeyAccelerators(content, buttons);
     for (QPushButton* button : buttons)
         button->installEventFilter(accelerators);
+
+    SetAccessibleTexts(*this);
 }
 
 QSize ClientSizeForFrame(QMargins frame)
@@ -217,9 +264,24 @@ void ApplyWindowFrame(QWidget* window)
 {
     window->setWindowTitle(QString::fromLatin1(product::kCaptionPrefix) +
                            QString::fromLatin1(product::kWebAddress));
-    window->resize(kDesignedClientSize);
-    window->move(kDesignedFrame.topLeft());
+    PlaceAsDesigned(window, QMargins());
     window->installEventFilter(new FrameSettler(window));
+}
+
+QRect FitFrameToArea(QRect frame, QRect area)
+{
+    if (area.isEmpty() || area.contains(frame))
+        return frame;
+    frame.setSize(frame.size().boundedTo(area.size()));
+    if (frame.right() > area.right())
+        frame.moveRight(area.right());
+    if (frame.bottom() > area.bottom())
+        frame.moveBottom(area.bottom());
+    if (frame.left() < area.left())
+        frame.moveLeft(area.left());
+    if (frame.top() < area.top())
+        frame.moveTop(area.top());
+    return frame;
 }
 
 QIcon ApplicationIcon()

@@ -40,12 +40,20 @@ public:
 // is shown, so the size is settled again when the frame becomes known. Where
 // the frame is thicker than the designed one, the client area keeps the
 // designed size instead, so the controls are never cut off at start.
+// Where the designed frame does not fit the screen's available area (a small
+// screen, or a high scale), it is moved, and if it must shrunk, into it.
 // Call it once, before the window is first shown.
 void ApplyWindowFrame(QWidget* window);
 
 // The client size that gives the designed outer size inside a frame of these
 // margins, but never less than the designed client area.
 QSize ClientSizeForFrame(QMargins frame);
+
+// The outer frame moved, and if it must shrunk, so that it lies within area
+// (a screen's available area); a frame that fits already is left as it is.
+// A screen of high scale has fewer device-independent pixels than the
+// designed place and size need; the window must not start off screen.
+QRect FitFrameToArea(QRect frame, QRect area);
 
 // The application icon at every size we ship.
 QIcon ApplicationIcon();

@@ -2,6 +2,7 @@
 
 #include "ui/menu_item_model.h"
 
+#include <QApplication>
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -11,6 +12,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QToolTip>
@@ -37,12 +39,46 @@ public:
             line->setMaxLength(std::numeric_limits<int>::max());
         return editor;
     }
+
+    // The item is painted no wider than its text, so that its selection
+    // marks the text and not the rest of the row.
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QStyle* style = opt.widget != nullptr ? opt.widget->style() : QApplication::style();
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, &opt, opt.widget) + 1;
+        const int width = opt.fontMetrics.horizontalAdvance(opt.text) + 2 * margin + 1;
+        if (width < opt.rect.width()) {
+            if (opt.direction == Qt::RightToLeft)
+                opt.rect.setLeft(opt.rect.right() + 1 - width);
+            else
+                opt.rect.setWidth(width);
+        }
+        QStyledItemDelegate::paint(painter, opt, index);
+    }
+};
+
+// The selection marks the item's text, not the whole row: no highlight over
+// the branch area or out to the view's right edge.
+class ItemOnlySelectionStyle final : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        if (hint == SH_ItemView_ShowDecorationSelected)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
 };
 
 } // namespace
 
 MenuTreeView::MenuTreeView(QWidget* parent) : QTreeView(parent)
 {
+    auto* style = new ItemOnlySelectionStyle;
+    style->setParent(this);
+    setStyle(style);
     setHeaderHidden(true);
     setSortingEnabled(false);
     setUniformRowHeights(true); // one size hint for all rows: a million rows lay out fast

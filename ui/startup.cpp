@@ -7,11 +7,45 @@
 #include <QApplication>
 #include <QWidget>
 
+#include <string>
+#include <string_view>
+
 #ifdef _WIN32
 #  include <windows.h>
 #endif
 
 namespace qv {
+
+std::optional<int> HandleInformationOptions(int argc, const char* const* argv, std::FILE* out)
+{
+    std::string text;
+    for (int i = 1; i < argc && text.empty(); ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--")
+            break;
+        if (arg == "--version") {
+            text = std::string("quorvane (Quorvane) ") + product::kVersion + "\n";
+        } else if (arg == "--help" || arg == "-h") {
+            text = "Usage: quorvane [--help | --version]\n"
+                   "\n"
+                   "Opens the Quorvane window, in which a web page's popup menu is built as a\n"
+                   "tree, saved as a project file and written as the parameter file of the\n"
+                   "page's menu applet.\n"
+                   "\n"
+                   "Options:\n"
+                   "  -h, --help  show this help and exit\n"
+                   "  --version   show the version and exit\n"
+                   "\n"
+                   "Qt's standard options (-platform, -geometry, -style, ...) are taken as\n"
+                   "well; other arguments are ignored. quorvane-generate writes a parameter\n"
+                   "file from a project without the window.\n";
+        }
+    }
+    if (text.empty())
+        return std::nullopt;
+    const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+    return written && std::fflush(out) == 0 ? 0 : 1;
+}
 
 void ConfigureApplication()
 {

@@ -4,6 +4,7 @@
 
 #include <Qt>
 
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -12,6 +13,12 @@ class QWidget;
 namespace qv {
 
 class TMainForm;
+
+// Answers --help and --version as a terminal user expects: the text goes to
+// out and the program ends with the exit code returned, before any window or
+// display connection exists. Nothing (no value) for every other command line,
+// which then starts the window as before. Call it first thing in main().
+std::optional<int> HandleInformationOptions(int argc, const char* const* argv, std::FILE* out = stdout);
 
 // Sets the application's title "Quorvane", its version, its icon and the
 // desktop entry it belongs to. Call once, right after QApplication exists.

@@ -4,6 +4,7 @@
 #include "generate/html_menu.h"
 #include "project/project_file.h"
 #include "support/test_support.h"
+#include "ui/product_info.h"
 
 #include <gtest/gtest.h>
 
@@ -36,12 +37,15 @@ struct Result {
     std::string err;
 };
 
+// Standard output given as this is closed instead.
+const std::string kClosed = "closed";
+
 // Runs the tool in dir with the given arguments; standard output goes to
-// stdoutPath (a file in dir unless given, e.g. "/dev/full"). With a shell
-// redirection, the tool runs in a shell as "{ echo before; TOOL ARGS; echo
-// after; } REDIRECTION" instead.
+// stdoutPath (a file in dir unless given, e.g. "/dev/full", or kClosed), and
+// standard input comes from stdinPath. With a shell redirection, the tool runs
+// in a shell as "{ echo before; TOOL ARGS; echo after; } REDIRECTION" instead.
 Result RunTool(const TempDir& dir, const std::vector<std::string>& args, std::string stdoutPath = "",
-               const std::string& redirection = "")
+               const std::string& stdinPath = "/dev/null", const std::string& redirection = "")
 {
     const bool captureOut = stdoutPath.empty();
     if (captureOut)
@@ -50,8 +54,11 @@ Result RunTool(const TempDir& dir, const std::vector<std::string>& args, std::st
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 0, stdinPath.c_str(), O_RDONLY, 0);
+    if (stdoutPath == kClosed)
+        posix_spawn_file_actions_addclose(&actions, 1);
+    else
+        posix_spawn_file_actions_addopen(&actions, 1, stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addchdir_np(&actions, dir.Path().c_str());
 
@@ -139,10 +146,13 @@ TEST(QuorvaneGenerate, WritesTheParameterFile)
         {"absolute paths", {dir.File("menu.qvp"), dir.File("menu.txt")}, false},
         {"options after the operands", {"menu.qvp", "menu.txt", "--format=param"}, false},
         {"'--' ends the options", {"--", "menu.qvp", "menu.txt"}, false},
+        {"PROJECT '-': standard input", {"-"}, true},
+        {"standard input to standard output", {"-", "-"}, true},
+        {"standard input to PARAM", {"-", "menu.txt"}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const Result r = RunTool(dir, c.args);
+        const Result r = RunTool(dir, c.args, "", dir.File("menu.qvp"));
         EXPECT_EQ(r.exitCode, 0);
         EXPECT_EQ(r.err, "");
         EXPECT_EQ(r.out, c.toStdout ? kParam : "");
@@ -184,12 +194,14 @@ TEST(QuorvaneGenerate, ErrorsWriteNothingAndExitWithOne)
         std::vector<std::string> args;
         std::string stdoutPath;
         std::string err;
+        std::string stdinPath = "/dev/null";
     };
     const Case cases[] = {
         {"missing project", {"none.qvp", "old.txt"}, "", "Cannot open file none.qvp.\n"},
         {"missing project, to standard output", {"none.qvp"}, "", "Cannot open file none.qvp.\n"},
-        // A name ending in '.' gets no period added.
-        {"project is a folder", {".", "old.txt"}, "", "Cannot open file .\n"},
+        // "Cannot open file" alone would read as a missing file: the system
+        // says what is wrong.
+        {"project is a folder", {".", "old.txt"}, "", "Cannot open file .: Is a directory.\n"},
         {"level error: no period after the quote",
          {"bad.qvp", "old.txt"},
          "",
@@ -208,20 +220,25 @@ TEST(QuorvaneGenerate, ErrorsWriteNothingAndExitWithOne)
          "",
          "Invalid level (2) for item \"TooDeep\"\n"},
         {"empty project", {"empty.qvp", "old.txt"}, "", "No menu data available ...\n"},
+        {"empty standard input", {"-", "old.txt"}, "", "No menu data available ...\n"},
+        {"standard input is a folder", {"-", "old.txt"}, "", "I/O error 21: Is a directory.\n", "."},
+        {"level error on standard input", {"-"}, "", "Invalid level (2) for item \"E\"\n", "bad.qvp"},
         {"read-only PARAM", {"menu.qvp", "readonly.txt"}, "", "Cannot create file readonly.txt.\n"},
         {"PARAM in a missing folder",
          {"menu.qvp", "nowhere/menu.txt"},
          "",
          "Cannot create file nowhere/menu.txt.\n"},
-        {"PARAM is a folder", {"menu.qvp", "."}, "", "Cannot create file .\n"},
+        {"PARAM is a folder", {"menu.qvp", "."}, "", "Cannot create file .: Is a directory.\n"},
         {"PARAM on a full device", {"menu.qvp", "/dev/full"}, "", "Disk full.\n"},
         {"standard output on a full device", {"menu.qvp"}, "/dev/full", "Disk full.\n"},
+        {"standard output closed", {"menu.qvp"}, kClosed, "I/O error 9: Bad file descriptor.\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const Result r = RunTool(dir, c.args, c.stdoutPath);
+        const std::string stdinPath = c.stdinPath.starts_with('/') ? c.stdinPath : dir.File(c.stdinPath);
+        const Result r = RunTool(dir, c.args, c.stdoutPath, stdinPath);
         EXPECT_EQ(r.exitCode, 1);
-        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.err, "quorvane-generate: " + c.err);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(ReadFile(dir.File("old.txt")), kOldParam);
         EXPECT_EQ(ReadFile(dir.File("readonly.txt")), kOldParam);
@@ -316,9 +333,36 @@ TEST(QuorvaneGenerate, HelpExplainsAndExitsWithZero)
         EXPECT_EQ(r.exitCode, 0);
         EXPECT_EQ(r.err, "");
         EXPECT_EQ(r.out.rfind("Usage: quorvane-generate [--format=FORMAT] PROJECT [PARAM]\n", 0), 0u);
-        for (const char* word : {"standard output", "--format=FORMAT", "param", "Exit status"})
+        for (const char* word :
+             {"standard output", "standard input", "--format=FORMAT", "param", "--version", "Exit status"})
             EXPECT_NE(r.out.find(word), std::string::npos) << word;
     }
+}
+
+// The version is the window's own (the About box and the package read it too),
+// and it wins over everything else on the command line, as --help does.
+TEST(QuorvaneGenerate, VersionAndHelpReportAFailedWrite)
+{
+    TempDir dir;
+    const std::string version = "quorvane-generate (Quorvane) "s + product::kVersion + "\n";
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"--version"}, {"--version", "menu.qvp"}, {"none.qvp", "--version", "--format=html"}}) {
+        const Result r = RunTool(dir, args);
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.out, version);
+    }
+    // Help or version that cannot be written is a failure, not silence.
+    for (const char* option : {"--version", "--help"}) {
+        SCOPED_TRACE(option);
+        Result r = RunTool(dir, {option}, "/dev/full");
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err, "quorvane-generate: Disk full.\n");
+        r = RunTool(dir, {option}, kClosed);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err, "quorvane-generate: I/O error 9: Bad file descriptor.\n");
+    }
+    EXPECT_EQ(dir.Listing(), "");
 }
 
 // Both HTML formats are written with the same rules as the parameter file:
@@ -386,7 +430,7 @@ TEST(QuorvaneGenerate, DescriptorAsParamIsWrittenInPlace)
     TempDir dir;
     WriteFile(dir.File("menu.qvp"), kProject);
     WriteFile(dir.File("log"), "earlier run\n");
-    const Result r = RunTool(dir, {"menu.qvp", "/dev/stdout"}, "", ">>log");
+    const Result r = RunTool(dir, {"menu.qvp", "/dev/stdout"}, "", "/dev/null", ">>log");
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(ReadFile(dir.File("log")), "earlier run\nbefore\n" + kParam + "after\n");

@@ -145,6 +145,11 @@ void PromptsTest::fileDialogSettings()
             QCOMPARE(d->defaultSuffix(), QString());
             QCOMPARE(d->directory().absolutePath(),
                      QDir(QString::fromStdString(dir.Path().string())).absolutePath());
+            // No file-type list: the dialog filters nothing.
+            for (const char* name : {"fileTypeCombo", "fileTypeLabel"}) {
+                auto* w = d->findChild<QWidget*>(QLatin1String(name));
+                QVERIFY2(w != nullptr && !w->isVisible(), name);
+            }
             QTest::keyClick(d, Qt::Key_Escape);
         },
         [&] { result = prompts.RunFileDialog(nullptr, request); }));
