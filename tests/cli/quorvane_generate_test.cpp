@@ -282,7 +282,7 @@ TEST(QuorvaneGenerate, EndlessInputEndsAtTheFirstNul)
         SCOPED_TRACE(args.size());
         r = RunTool(dir, args);
         EXPECT_EQ(r.exitCode, 1);
-        EXPECT_EQ(r.err, "No menu data available ...\n");
+        EXPECT_EQ(r.err, "quorvane-generate: No menu data available ...\n");
         EXPECT_EQ(r.out, "");
     }
     EXPECT_EQ(ReadFile(dir.File("menu.txt")), param);
@@ -409,12 +409,12 @@ TEST(QuorvaneGenerate, HtmlFormats)
 
         r = RunTool(dir, {option, "menu.qvp", "readonly.html"});
         EXPECT_EQ(r.exitCode, 1);
-        EXPECT_EQ(r.err, "Cannot create file readonly.html.\n");
+        EXPECT_EQ(r.err, "quorvane-generate: Cannot create file readonly.html.\n");
         EXPECT_EQ(ReadFile(dir.File("readonly.html")), kOldParam);
 
         r = RunTool(dir, {option, "menu.qvp", "/dev/full"});
         EXPECT_EQ(r.exitCode, 1);
-        EXPECT_EQ(r.err, "Disk full.\n");
+        EXPECT_EQ(r.err, "quorvane-generate: Disk full.\n");
         EXPECT_EQ(dir.Listing(), "menu.html menu.qvp readonly.html");
 
         r = RunTool(dir, {"--help"});
@@ -453,7 +453,7 @@ TEST(QuorvaneGenerate, RefusesToWriteOverItsOwnProject)
         SCOPED_TRACE(project + " -> " + param);
         const Result r = RunTool(dir, args);
         EXPECT_EQ(r.exitCode, 1);
-        EXPECT_EQ(r.err, "Refusing to write over the project: PARAM " + param +
+        EXPECT_EQ(r.err, "quorvane-generate: Refusing to write over the project: PARAM " + param +
                              " is the same file as PROJECT " + project + ".\n");
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(ReadFile(dir.File("menu.qvp")), kProject);
@@ -491,7 +491,7 @@ TEST(QuorvaneGenerate, ItemTextsInMessagesAreEscapedAndCut)
         WriteFile(dir.File("bad.qvp"), "A\r\n\t\t" + c.item + "\r\n");
         const Result r = RunTool(dir, {"bad.qvp", "out.txt"});
         EXPECT_EQ(r.exitCode, 1);
-        EXPECT_EQ(r.err, "Invalid level (2) for item \"" + c.shown + "\"\n");
+        EXPECT_EQ(r.err, "quorvane-generate: Invalid level (2) for item \"" + c.shown + "\"\n");
         EXPECT_EQ(r.out, "");
     }
     EXPECT_EQ(dir.Listing(), "bad.qvp");
@@ -534,10 +534,10 @@ TEST(QuorvaneGenerate, BadImportNamesFileAndPlaceAndWritesNothing)
     WriteFile(dir.File("old.txt"), kOldParam);
     const Result json = RunTool(dir, {"--from=json", "bad.json", "old.txt"});
     EXPECT_EQ(json.exitCode, 1);
-    EXPECT_EQ(json.err, "bad.json: Line 2, $[0].label: expected a string.\n");
+    EXPECT_EQ(json.err, "quorvane-generate: bad.json: Line 2, $[0].label: expected a string.\n");
     const Result param = RunTool(dir, {"--from", "param", "bad.txt", "old.txt"});
     EXPECT_EQ(param.exitCode, 1);
-    EXPECT_EQ(param.err, "bad.txt: Line 1: the submenu opened here is never closed.\n");
+    EXPECT_EQ(param.err, "quorvane-generate: bad.txt: Line 1: the submenu opened here is never closed.\n");
     EXPECT_EQ(ReadFile(dir.File("old.txt")), kOldParam);
     EXPECT_EQ(dir.Listing(), "bad.json bad.txt note.txt old.txt");
     // What an import leaves out is said on standard error; the output is made.
