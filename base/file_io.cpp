@@ -670,7 +670,12 @@ bool SameFile(const std::string& a, const std::string& b)
            std::filesystem::equivalent(a, b, ec) && !ec;
 }
 
-std::string ReadWholeFile(const std::string& path)
+namespace {
+
+// Opens path for reading and tells what it is. A name that cannot be opened,
+// or names a folder, is "Cannot open file"; a failed look at what was opened
+// is an I/O error. The caller closes the descriptor.
+int OpenForReading(const std::string& path, StatBuf& st)
 {
     const auto openError = [&path] { return EFOpenError(FormatText("Cannot open file %s", path)); };
     if (Injected(FileOp::Open) != 0)
@@ -678,17 +683,28 @@ std::string ReadWholeFile(const std::string& path)
     const int fd = path.empty() ? -1 : SysOpen(path.c_str(), O_RDONLY, 0);
     if (fd < 0)
         throw openError();
+    if (SysFstat(fd, &st) != 0) {
+        const int err = errno;
+        SysClose(fd);
+        throw EInOutError(IoCodeFromSystemError(err));
+    }
+    if (IsDirectory(st)) {
+        SysClose(fd);
+        throw openError();
+    }
+    return fd;
+}
 
+} // namespace
+
+std::string ReadWholeFile(const std::string& path)
+{
+    StatBuf st{};
+    const int fd = OpenForReading(path, st);
     struct Closer {
         int fd;
         ~Closer() { SysClose(fd); }
     } closer{fd};
-
-    StatBuf st{};
-    if (SysFstat(fd, &st) != 0)
-        throw EInOutError(IoCodeFromSystemError(errno));
-    if (IsDirectory(st))
-        throw openError();
 
     std::string data;
     std::size_t size = st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
@@ -739,22 +755,12 @@ FileText::~FileText()
 
 FileText ReadFileText(const std::string& path)
 {
-    const auto openError = [&path] { return EFOpenError(FormatText("Cannot open file %s", path)); };
-    if (Injected(FileOp::Open) != 0)
-        throw openError();
-    const int fd = path.empty() ? -1 : SysOpen(path.c_str(), O_RDONLY, 0);
-    if (fd < 0)
-        throw openError();
+    StatBuf st{};
+    const int fd = OpenForReading(path, st);
     struct Closer {
         int fd;
         ~Closer() { SysClose(fd); }
     } closer{fd};
-
-    StatBuf st{};
-    if (SysFstat(fd, &st) != 0)
-        throw EInOutError(IoCodeFromSystemError(errno));
-    if (IsDirectory(st))
-        throw openError();
 
     FileText text;
     // One byte more than the size seen, so that the end of the file shows
@@ -793,17 +799,8 @@ FileText ReadFileText(const std::string& path)
 
 FileReader::FileReader(const std::string& path)
 {
-    const auto openError = [&path] { return EFOpenError(FormatText("Cannot open file %s", path)); };
-    if (Injected(FileOp::Open) != 0)
-        throw openError();
-    fd_ = path.empty() ? -1 : SysOpen(path.c_str(), O_RDONLY, 0);
-    if (fd_ < 0)
-        throw openError();
     StatBuf st{};
-    if (SysFstat(fd_, &st) != 0 || IsDirectory(st)) {
-        SysClose(fd_);
-        throw openError();
-    }
+    fd_ = OpenForReading(path, st);
     regular_ = IsRegular(st);
     // Uninitialised: every byte handed out has been read into it first.
     buffer_.reset(new char[kReadPiece]);

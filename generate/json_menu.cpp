@@ -1,5 +1,6 @@
 #include "generate/json_menu.h"
 
+#include "base/utf8.h"
 #include "model/item_text.h"
 
 #include <algorithm>
@@ -11,39 +12,6 @@ namespace {
 // Deeper items are indented no further: the file stays linear in size
 // however deep the menu goes.
 constexpr std::int64_t kMaxIndentLevel = 32;
-
-// The length of the valid UTF-8 sequence at the start of s, or 0.
-std::size_t Utf8SequenceLength(std::string_view s)
-{
-    const auto b0 = static_cast<unsigned char>(s[0]);
-    std::size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF; // the range of the second byte
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-        length = 2;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        length = 3;
-        if (b0 == 0xE0)
-            low = 0xA0; // no overlong forms
-        if (b0 == 0xED)
-            high = 0x9F; // no surrogates
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-        length = 4;
-        if (b0 == 0xF0)
-            low = 0x90;
-        if (b0 == 0xF4)
-            high = 0x8F; // nothing above U+10FFFF
-    } else {
-        return 0;
-    }
-    if (s.size() < length)
-        return 0;
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        if (i == 1 ? (b < low || b > high) : (b < 0x80 || b > 0xBF))
-            return 0;
-    }
-    return length;
-}
 
 void AppendHexEscape(std::string& out, const char* prefix, unsigned char byte)
 {

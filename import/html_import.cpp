@@ -1,5 +1,6 @@
 #include "import/html_import.h"
 
+#include "base/utf8.h"
 #include "model/item_text.h"
 
 #include <libxml/HTMLparser.h>
@@ -78,26 +79,6 @@ void AppendCollapsed(std::string& out, const char* text)
             out += *p;
         }
     }
-}
-
-bool IsValidUtf8(std::string_view s)
-{
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        std::size_t n = b < 0x80                 ? 1
-                        : b >= 0xC2 && b <= 0xDF ? 2
-                        : b >= 0xE0 && b <= 0xEF ? 3
-                        : b >= 0xF0 && b <= 0xF4 ? 4
-                                                 : 0;
-        if (n == 0 || i + n > s.size())
-            return false;
-        for (std::size_t k = 1; k < n; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80)
-                return false;
-        i += n;
-    }
-    return true;
 }
 
 class HtmlMenuReader {

@@ -3,6 +3,7 @@
 // item's place in the menu is taken when its object opens, and its text is
 // filled in when the object closes, whatever the order of its keys.
 
+#include "base/utf8.h"
 #include "import/menu_import.h"
 
 #include "model/item_text.h"
@@ -360,34 +361,7 @@ private:
     }
 
     // The length of a valid UTF-8 sequence at pos_, or 0.
-    std::size_t Utf8Length() const
-    {
-        const std::string_view s = data_.substr(pos_);
-        const auto b0 = static_cast<unsigned char>(s[0]);
-        std::size_t length = 0;
-        unsigned char low = 0x80, high = 0xBF;
-        if (b0 >= 0xC2 && b0 <= 0xDF) {
-            length = 2;
-        } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-            length = 3;
-            low = b0 == 0xE0 ? 0xA0 : 0x80;
-            high = b0 == 0xED ? 0x9F : 0xBF;
-        } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-            length = 4;
-            low = b0 == 0xF0 ? 0x90 : 0x80;
-            high = b0 == 0xF4 ? 0x8F : 0xBF;
-        } else {
-            return 0;
-        }
-        if (s.size() < length)
-            return 0;
-        for (std::size_t i = 1; i < length; ++i) {
-            const auto b = static_cast<unsigned char>(s[i]);
-            if (i == 1 ? (b < low || b > high) : (b < 0x80 || b > 0xBF))
-                return 0;
-        }
-        return length;
-    }
+    std::size_t Utf8Length() const { return Utf8SequenceLength(data_.substr(pos_)); }
 
     // Any JSON value under a key we do not know: strings read (so their
     // brackets do not count), brackets matched with a stack of their own.
