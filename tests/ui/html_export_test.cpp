@@ -9,6 +9,8 @@
 #include "ui/menu_tree_view.h"
 #include "ui_test_support.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QProcess>
 #include <QTest>
 
@@ -101,8 +103,11 @@ void HtmlExportTest::exportWritesWhatTheToolWrites()
     // The same tree through the command-line tool, byte for byte.
     SaveProjectFile(w.tree, files_->File("menu.qvp"));
     QProcess tool;
-    tool.start(QStringLiteral(QUORVANE_GENERATE),
-               {QStringLiteral("--format=html"), QString::fromStdString(files_->File("menu.qvp"))});
+    // A relative name is the tool's place beside this test program.
+    QString toolPath = QStringLiteral(QUORVANE_GENERATE);
+    if (QDir::isRelativePath(toolPath))
+        toolPath = QCoreApplication::applicationDirPath() + QLatin1Char('/') + toolPath;
+    tool.start(toolPath, {QStringLiteral("--format=html"), QString::fromStdString(files_->File("menu.qvp"))});
     QVERIFY(tool.waitForFinished(60000));
     QCOMPARE(tool.exitCode(), 0);
     const QByteArray expected = tool.readAllStandardOutput();
