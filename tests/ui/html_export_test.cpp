@@ -4,6 +4,7 @@
 
 #include "project/project_file.h"
 #include "settings/vek_tools.h"
+#include "settings_sandbox.h"
 #include "support/test_support.h"
 #include "ui/main_form.h"
 #include "ui/menu_tree_view.h"
@@ -20,6 +21,12 @@ using namespace qv;
 using qv::test::FakePrompts;
 
 namespace {
+
+// A path with the platform's own separators, as the window stores folders.
+std::string Native(const std::string& path)
+{
+    return QDir::toNativeSeparators(QString::fromStdString(path)).toStdString();
+}
 
 std::string Stored(const char* value)
 {
@@ -66,21 +73,22 @@ private slots:
     void listedInTheShortcutsWindow();
 
 private:
-    std::unique_ptr<qv::test::TempDir> config_;
+    std::unique_ptr<qv::test::SettingsSandbox> settings_;
     std::unique_ptr<qv::test::TempDir> files_;
 };
 
 void HtmlExportTest::init()
 {
-    config_ = std::make_unique<qv::test::TempDir>();
+    settings_.reset(); // one sandbox at a time
+    settings_ = std::make_unique<qv::test::SettingsSandbox>(
+        qv::test::SettingsSandbox::CurrentTestName("html_export"));
     files_ = std::make_unique<qv::test::TempDir>();
-    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config_->Path().string()));
 }
 
 void HtmlExportTest::cleanup()
 {
     files_.reset();
-    config_.reset();
+    settings_.reset();
 }
 
 void HtmlExportTest::exportWritesWhatTheToolWrites()
@@ -97,7 +105,7 @@ void HtmlExportTest::exportWritesWhatTheToolWrites()
     QCOMPARE(w.prompts.dialogs[0].title, QStringLiteral("Export HTML menu"));
     QVERIFY(w.prompts.dialogs[0].save);
     QCOMPARE(w.prompts.dialogs[0].initialFolder, QString());
-    QCOMPARE(Stored("dir-html"), files_->File("out/"));
+    QCOMPARE(Native(Stored("dir-html")), Native(files_->File("out/")));
     QCOMPARE(Stored("dir-generate"), std::string());
 
     // The same tree through the command-line tool, byte for byte.
@@ -117,7 +125,8 @@ void HtmlExportTest::exportWritesWhatTheToolWrites()
     // The next export opens in the remembered folder and offers the last name.
     w.Press(Qt::CTRL | Qt::Key_E);
     QCOMPARE(w.prompts.dialogs.size(), std::size_t(2));
-    QCOMPARE(w.prompts.dialogs[1].initialFolder, QString::fromStdString(files_->File("out")));
+    QCOMPARE(QDir::toNativeSeparators(w.prompts.dialogs[1].initialFolder),
+             QString::fromStdString(Native(files_->File("out"))));
     QCOMPARE(w.prompts.dialogs[1].initialFileName, QString::fromStdString(exported));
 }
 
@@ -151,10 +160,13 @@ void HtmlExportTest::previewRewritesOnePrivatePage()
     QVERIFY(first.starts_with("<!DOCTYPE html>\r\n"));
     QVERIFY(first.find("<a href=\"tools.html\" target=\"_blank\" rel=\"noopener\">Tools</a>") !=
             std::string::npos);
-    // Only this user may read the folder of the page.
+#ifndef _WIN32
+    // Only this user may read the folder of the page. (Windows has no mode
+    // bits; the folder is in the user's own temporary folder there.)
     const auto perms = std::filesystem::status(std::filesystem::path(page).parent_path()).permissions();
     QCOMPARE(perms & (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
              std::filesystem::perms::none);
+#endif
 
     // After a change the same page is rewritten and shown again.
     w.tree.AppendChildItem(nullptr, "Added*added.html");

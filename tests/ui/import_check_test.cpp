@@ -101,7 +101,10 @@ void ImportCheckTest::importReplacesTheTreeOnlyWhenTheFileIsRead()
     } cases[] = {
         {ImportRequest::ParameterFile, "menu.txt", "A*a.html B*[C*c]"},
         {ImportRequest::Json, "menu.json", "J*j[---------------------]"},
+#ifdef QV_HAVE_HTML_IMPORT
+        // A build without the HTML parser (the Windows one) cannot read HTML.
         {ImportRequest::Html, "menu.html", "H*h S*[T*t]"},
+#endif
     };
     for (const auto& c : cases) {
         w.Import(c.format, dir.File(c.file));
