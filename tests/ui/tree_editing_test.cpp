@@ -6,6 +6,7 @@
 
 #include "model/edit_history.h"
 #include "project/project_file.h"
+#include "settings_sandbox.h"
 #include "ui/main_form.h"
 #include "ui/menu_item_model.h"
 #include "ui/startup.h"
@@ -499,6 +500,8 @@ void TreeEditingTest::startupOpensProject()
     QFETCH(std::string, content);
     QFETCH(std::string, shape);
     QFETCH(QString, error);
+    // Opening a project remembers its folder, as Load Project does.
+    const qv::test::SettingsSandbox settings(qv::test::SettingsSandbox::CurrentTestName("tree_editing"));
     const std::string file = gFiles->File("start.qvp");
     std::filesystem::remove(file);
     if (content != "(missing)")
