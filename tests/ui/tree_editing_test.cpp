@@ -325,6 +325,8 @@ void TreeEditingTest::applyAfterUndoRemovedTheEditedItem()
 
 void TreeEditingTest::loadProjectStartsAFreshHistory()
 {
+    // Load Project remembers the project's folder.
+    const qv::test::SettingsSandbox settings(qv::test::SettingsSandbox::CurrentTestName("tree_editing"));
     Window w;
     const std::string file = gFiles->File("fresh.qvp");
     qv::test::WriteFile(file, "L\r\n");
