@@ -87,10 +87,7 @@ void WriteMenuItems(const MenuTree& tree, Item first, std::int32_t nesting, Byte
 
 void WriteParameterData(const MenuTree& tree, ByteSink& out)
 {
-    ParameterFileWriter writer(out);
-    writer.Begin();
-    WalkMenuTree(tree, writer);
-    writer.End();
+    WriteMenuTree<ParameterFileWriter>(tree, out);
 }
 
 void GenerateParameterFile(const MenuTree& tree, const std::string& fileName)

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace qv {
@@ -33,6 +34,17 @@ void WalkMenuItems(const MenuTree& tree, MenuItem* first, std::int64_t firstLeve
 
 // The whole tree, from its first top-level item at level 0.
 void WalkMenuTree(const MenuTree& tree, MenuEventSink& sink);
+
+// Writes the whole tree with a writer that frames its output with Begin()
+// and End(); Args are what the writer takes after its output.
+template <class Writer, class Output, class... Args>
+void WriteMenuTree(const MenuTree& tree, Output& out, Args&&... args)
+{
+    Writer writer(out, std::forward<Args>(args)...);
+    writer.Begin();
+    WalkMenuTree(tree, writer);
+    writer.End();
+}
 
 // Builds items from a stream: each entered item is appended under the submenu
 // that is open at its level, after the items already there (a stream's level

@@ -69,10 +69,7 @@ void ProjectFileWriter::EnterItem(std::int64_t level, std::string_view text, boo
 
 void WriteProjectData(const MenuTree& tree, ByteSink& out)
 {
-    ProjectFileWriter writer(out);
-    writer.Begin();
-    WalkMenuTree(tree, writer);
-    writer.End();
+    WriteMenuTree<ProjectFileWriter>(tree, out);
 }
 
 void SaveProjectFile(const MenuTree& tree, const std::string& fileName)
