@@ -666,9 +666,7 @@ void WriteHtmlMenu(const MenuTree& tree, ByteSink& out, HtmlMenuStyle style)
 
 void GenerateHtmlFile(const MenuTree& tree, const std::string& fileName, HtmlMenuStyle style)
 {
-    AtomicFileWriter file(fileName);
-    WriteHtmlMenu(tree, file, style);
-    file.Commit();
+    WriteMenuFile<HtmlMenuWriter>(tree, fileName, style);
 }
 
 } // namespace qv

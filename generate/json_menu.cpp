@@ -133,9 +133,7 @@ void WriteJsonMenu(const MenuTree& tree, ByteSink& out)
 
 void GenerateJsonFile(const MenuTree& tree, const std::string& fileName)
 {
-    AtomicFileWriter file(fileName);
-    WriteJsonMenu(tree, file);
-    file.Commit();
+    WriteMenuFile<JsonMenuWriter>(tree, fileName);
 }
 
 } // namespace qv

@@ -92,9 +92,7 @@ void WriteParameterData(const MenuTree& tree, ByteSink& out)
 
 void GenerateParameterFile(const MenuTree& tree, const std::string& fileName)
 {
-    AtomicFileWriter file(fileName);
-    WriteParameterData(tree, file);
-    file.Commit();
+    WriteMenuFile<ParameterFileWriter>(tree, fileName);
 }
 
 } // namespace qv

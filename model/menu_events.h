@@ -9,7 +9,10 @@
 // LeaveItem. Levels start at 0 for the top level; a stream never jumps down
 // more than one level at a time.
 
+#include "base/file_io.h"
+
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -44,6 +47,16 @@ void WriteMenuTree(const MenuTree& tree, Output& out, Args&&... args)
     writer.Begin();
     WalkMenuTree(tree, writer);
     writer.End();
+}
+
+// The same into a file, which replaces the old one only once the whole menu
+// is written (AtomicFileWriter).
+template <class Writer, class... Args>
+void WriteMenuFile(const MenuTree& tree, const std::string& fileName, Args&&... args)
+{
+    AtomicFileWriter file(fileName);
+    WriteMenuTree<Writer>(tree, file, std::forward<Args>(args)...);
+    file.Commit();
 }
 
 // Builds items from a stream: each entered item is appended under the submenu

@@ -74,9 +74,7 @@ void WriteProjectData(const MenuTree& tree, ByteSink& out)
 
 void SaveProjectFile(const MenuTree& tree, const std::string& fileName)
 {
-    AtomicFileWriter file(fileName);
-    WriteProjectData(tree, file);
-    file.Commit();
+    WriteMenuFile<ProjectFileWriter>(tree, fileName);
 }
 
 void ProjectEventReader::DeliverPending(bool hasChildren)
