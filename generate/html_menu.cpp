@@ -661,17 +661,12 @@ void HtmlMenuWriter::LeaveItem(std::int64_t level)
 
 void WriteHtmlMenu(const MenuTree& tree, ByteSink& out, HtmlMenuStyle style)
 {
-    HtmlMenuWriter writer(out, style);
-    writer.Begin();
-    WalkMenuTree(tree, writer);
-    writer.End();
+    WriteMenuTree<HtmlMenuWriter>(tree, out, style);
 }
 
 void GenerateHtmlFile(const MenuTree& tree, const std::string& fileName, HtmlMenuStyle style)
 {
-    AtomicFileWriter file(fileName);
-    WriteHtmlMenu(tree, file, style);
-    file.Commit();
+    WriteMenuFile<HtmlMenuWriter>(tree, fileName, style);
 }
 
 } // namespace qv

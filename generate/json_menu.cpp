@@ -128,17 +128,12 @@ void JsonMenuWriter::End()
 
 void WriteJsonMenu(const MenuTree& tree, ByteSink& out)
 {
-    JsonMenuWriter writer(out);
-    writer.Begin();
-    WalkMenuTree(tree, writer);
-    writer.End();
+    WriteMenuTree<JsonMenuWriter>(tree, out);
 }
 
 void GenerateJsonFile(const MenuTree& tree, const std::string& fileName)
 {
-    AtomicFileWriter file(fileName);
-    WriteJsonMenu(tree, file);
-    file.Commit();
+    WriteMenuFile<JsonMenuWriter>(tree, fileName);
 }
 
 } // namespace qv

@@ -87,17 +87,12 @@ void WriteMenuItems(const MenuTree& tree, Item first, std::int32_t nesting, Byte
 
 void WriteParameterData(const MenuTree& tree, ByteSink& out)
 {
-    ParameterFileWriter writer(out);
-    writer.Begin();
-    WalkMenuTree(tree, writer);
-    writer.End();
+    WriteMenuTree<ParameterFileWriter>(tree, out);
 }
 
 void GenerateParameterFile(const MenuTree& tree, const std::string& fileName)
 {
-    AtomicFileWriter file(fileName);
-    WriteParameterData(tree, file);
-    file.Commit();
+    WriteMenuFile<ParameterFileWriter>(tree, fileName);
 }
 
 } // namespace qv

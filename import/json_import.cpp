@@ -108,25 +108,31 @@ private:
         return false;
     }
 
+    // Before an element of an array or a member of an object: steps over
+    // `close` when the list ends here and says so, else over the comma that
+    // must part this element from the one before it.
+    bool ListEnds(bool needComma, char close, const char* unclosed, const char* expected)
+    {
+        SkipBlanks();
+        if (Peek() == close) {
+            ++pos_;
+            return true;
+        }
+        if (needComma) {
+            if (Peek() != ',')
+                Fail(AtEnd() ? unclosed : expected);
+            ++pos_;
+            SkipBlanks();
+        }
+        return false;
+    }
+
     void StepList()
     {
         Frame& list = frames_.back();
-        SkipBlanks();
-        if (Peek() == ']' && !list.needComma && list.count == 0) {
-            ++pos_;
+        if (ListEnds(list.needComma, ']', "the array is never closed", "expected ',' or ']'")) {
             PopFrame();
             return;
-        }
-        if (list.needComma) {
-            if (Peek() == ']') {
-                ++pos_;
-                PopFrame();
-                return;
-            }
-            if (Peek() != ',')
-                Fail(AtEnd() ? "the array is never closed" : "expected ',' or ']'");
-            ++pos_;
-            SkipBlanks();
         }
         ++list.count;
         if (Peek() != '{')
@@ -145,22 +151,9 @@ private:
     {
         Frame& item = frames_.back();
         item.key.clear();
-        SkipBlanks();
-        if (Peek() == '}' && !item.needComma) {
-            ++pos_;
+        if (ListEnds(item.needComma, '}', "the object is never closed", "expected ',' or '}'")) {
             FinishItem();
             return;
-        }
-        if (item.needComma) {
-            if (Peek() == '}') {
-                ++pos_;
-                FinishItem();
-                return;
-            }
-            if (Peek() != ',')
-                Fail(AtEnd() ? "the object is never closed" : "expected ',' or '}'");
-            ++pos_;
-            SkipBlanks();
         }
         if (Peek() != '"')
             Fail("expected a key in double quotes");

@@ -9,8 +9,12 @@
 // LeaveItem. Levels start at 0 for the top level; a stream never jumps down
 // more than one level at a time.
 
+#include "base/file_io.h"
+
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace qv {
@@ -33,6 +37,27 @@ void WalkMenuItems(const MenuTree& tree, MenuItem* first, std::int64_t firstLeve
 
 // The whole tree, from its first top-level item at level 0.
 void WalkMenuTree(const MenuTree& tree, MenuEventSink& sink);
+
+// Writes the whole tree with a writer that frames its output with Begin()
+// and End(); Args are what the writer takes after its output.
+template <class Writer, class Output, class... Args>
+void WriteMenuTree(const MenuTree& tree, Output& out, Args&&... args)
+{
+    Writer writer(out, std::forward<Args>(args)...);
+    writer.Begin();
+    WalkMenuTree(tree, writer);
+    writer.End();
+}
+
+// The same into a file, which replaces the old one only once the whole menu
+// is written (AtomicFileWriter).
+template <class Writer, class... Args>
+void WriteMenuFile(const MenuTree& tree, const std::string& fileName, Args&&... args)
+{
+    AtomicFileWriter file(fileName);
+    WriteMenuTree<Writer>(tree, file, std::forward<Args>(args)...);
+    file.Commit();
+}
 
 // Builds items from a stream: each entered item is appended under the submenu
 // that is open at its level, after the items already there (a stream's level

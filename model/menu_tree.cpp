@@ -359,27 +359,28 @@ void MenuTree::SelectCollapsedAncestor(Item item)
 
 void MenuTree::ExpandAllItems()
 {
-    if (root_.children_.empty())
-        return;
-    for (auto* top : root_.children_)
-        SetSubtreeExpanded(top, true);
-    Notify([](MenuTreeObserver& o) { o.ExpansionChanged(nullptr); });
+    SetEveryExpandedFlag(true);
 }
 
 void MenuTree::CollapseAllItems()
 {
-    if (root_.children_.empty())
-        return;
-    for (auto* top : root_.children_)
-        SetSubtreeExpanded(top, false);
-    Notify([](MenuTreeObserver& o) { o.ExpansionChanged(nullptr); });
+    SetEveryExpandedFlag(false);
     if (selected_ != nullptr && selected_->parent_ != &root_) {
         MenuItem* top = selected_;
         while (top->parent_ != &root_)
             top = top->parent_;
-        selected_ = top;
-        Notify([](MenuTreeObserver& o) { o.SelectionChanged(); });
+        SetSelected(top);
     }
+}
+
+// Observers hear one change of the whole tree, not one per submenu.
+void MenuTree::SetEveryExpandedFlag(bool expanded)
+{
+    if (root_.children_.empty())
+        return;
+    for (auto* top : root_.children_)
+        SetSubtreeExpanded(top, expanded);
+    Notify([](MenuTreeObserver& o) { o.ExpansionChanged(nullptr); });
 }
 
 void MenuTree::SetSelected(Item item)

@@ -188,6 +188,7 @@ private:
     void Unlink(MenuItem* node) noexcept;
     void Link(MenuItem* parent, std::size_t row, MenuItem* node);
     void SetSubtreeExpanded(MenuItem* node, bool expanded) noexcept;
+    void SetEveryExpandedFlag(bool expanded);
     void SelectCollapsedAncestor(Item item);
     void ReserveOneMore(MenuItem* parent);
     void FreeSubtree(MenuItem* node) noexcept;

@@ -69,17 +69,12 @@ void ProjectFileWriter::EnterItem(std::int64_t level, std::string_view text, boo
 
 void WriteProjectData(const MenuTree& tree, ByteSink& out)
 {
-    ProjectFileWriter writer(out);
-    writer.Begin();
-    WalkMenuTree(tree, writer);
-    writer.End();
+    WriteMenuTree<ProjectFileWriter>(tree, out);
 }
 
 void SaveProjectFile(const MenuTree& tree, const std::string& fileName)
 {
-    AtomicFileWriter file(fileName);
-    WriteProjectData(tree, file);
-    file.Commit();
+    WriteMenuFile<ProjectFileWriter>(tree, fileName);
 }
 
 void ProjectEventReader::DeliverPending(bool hasChildren)

@@ -71,9 +71,6 @@ RegResult QueryRegValue(RegKey key, const std::string& name, RegType* type, char
 // type and data whole.
 RegResult SetRegValue(RegKey key, const std::string& name, RegType type, std::string_view data) noexcept;
 
-// Makes the key's changes durable now instead of when the system likes.
-RegResult FlushRegKey(RegKey key) noexcept;
-
 // Closes a handle. Closing a predefined root does nothing and succeeds.
 RegResult CloseRegKey(RegKey key) noexcept;
 

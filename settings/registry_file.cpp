@@ -21,7 +21,6 @@
 #  include <fcntl.h>
 #  include <limits>
 #  include <map>
-#  include <mutex>
 #  include <new>
 #  include <pwd.h>
 #  include <sys/file.h>
@@ -188,17 +187,12 @@ template <class Change> RegResult ChangeStore(Change&& change)
 }
 
 // Open keys: a handle names a key path; the store itself is read afresh by
-// every operation, so nothing is cached between calls.
-struct OpenKeys {
-    std::mutex mutex;
-    std::map<std::uintptr_t, std::string> paths;
-    std::uintptr_t next = 0x100;
-};
-
-OpenKeys& TheOpenKeys()
+// every operation, so nothing is cached between calls. The program is single
+// threaded and holds at most a key and one of its sections open at a time.
+std::map<std::uintptr_t, std::string>& OpenKeyPaths()
 {
-    static OpenKeys keys;
-    return keys;
+    static std::map<std::uintptr_t, std::string> paths;
+    return paths;
 }
 
 bool PathOf(RegKey key, std::string& path)
@@ -207,10 +201,9 @@ bool PathOf(RegKey key, std::string& path)
         path.clear();
         return true;
     }
-    auto& keys = TheOpenKeys();
-    std::lock_guard guard(keys.mutex);
-    const auto it = keys.paths.find(static_cast<std::uintptr_t>(key));
-    if (it == keys.paths.end())
+    const auto& paths = OpenKeyPaths();
+    const auto it = paths.find(static_cast<std::uintptr_t>(key));
+    if (it == paths.end())
         return false;
     path = it->second;
     return true;
@@ -218,11 +211,10 @@ bool PathOf(RegKey key, std::string& path)
 
 RegKey NewHandle(std::string path)
 {
-    auto& keys = TheOpenKeys();
-    std::lock_guard guard(keys.mutex);
-    keys.next += 4;
-    keys.paths.emplace(keys.next, std::move(path));
-    return static_cast<RegKey>(keys.next);
+    static std::uintptr_t last = 0x100;
+    last += 4;
+    OpenKeyPaths().emplace(last, std::move(path));
+    return static_cast<RegKey>(last);
 }
 
 // The full path of subKey below parent, or a result code.
@@ -361,22 +353,11 @@ RegResult SetRegValue(RegKey key, const std::string& name, RegType type, std::st
     });
 }
 
-RegResult FlushRegKey(RegKey key) noexcept
-{
-    // Every change is on disk by the time its call returns.
-    std::string path;
-    return Guarded([&] { return PathOf(key, path) ? kRegOk : kRegInvalidHandle; });
-}
-
 RegResult CloseRegKey(RegKey key) noexcept
 {
     if (key == kHKeyCurrentUser)
         return kRegOk;
-    return Guarded([&] {
-        auto& keys = TheOpenKeys();
-        std::lock_guard guard(keys.mutex);
-        return keys.paths.erase(static_cast<std::uintptr_t>(key)) == 1 ? kRegOk : kRegInvalidHandle;
-    });
+    return OpenKeyPaths().erase(static_cast<std::uintptr_t>(key)) == 1 ? kRegOk : kRegInvalidHandle;
 }
 
 } // namespace qv

@@ -97,11 +97,6 @@ RegResult SetRegValue(RegKey key, const std::string& name, RegType type, std::st
     return ::RegSetValueExA(ToHkey(key), name.c_str(), 0, type, bytes, static_cast<DWORD>(data.size()));
 }
 
-RegResult FlushRegKey(RegKey key) noexcept
-{
-    return ::RegFlushKey(ToHkey(key));
-}
-
 RegResult CloseRegKey(RegKey key) noexcept
 {
     if (key == kHKeyCurrentUser)

@@ -6,26 +6,17 @@ namespace qv {
 
 namespace {
 
-// Puts the object's current key back and closes the section key's handle when
-// a read or write of one value ends, by return or by exception.
-class SectionScope {
+// Closes the handle of a section key when a read or write of one value ends,
+// by return or by exception.
+class KeyCloser {
 public:
-    SectionScope(RegKey& current, RegKey section) : current_(current), previous_(current), section_(section)
-    {
-        current_ = section_;
-    }
-    ~SectionScope()
-    {
-        current_ = previous_;
-        CloseRegKey(section_);
-    }
-    SectionScope(const SectionScope&) = delete;
-    SectionScope& operator=(const SectionScope&) = delete;
+    explicit KeyCloser(RegKey key) : key_(key) {}
+    ~KeyCloser() { CloseRegKey(key_); }
+    KeyCloser(const KeyCloser&) = delete;
+    KeyCloser& operator=(const KeyCloser&) = delete;
 
 private:
-    RegKey& current_;
-    RegKey previous_;
-    RegKey section_;
+    RegKey key_;
 };
 
 // How often one read asks again for a value that another program keeps
@@ -40,8 +31,7 @@ constexpr int kMostQueries = 100;
 } // namespace
 
 TVekRegIniFile::TVekRegIniFile(const std::string& keyPath, RegKey rootKey)
-    : rootKey_(rootKey), lazyWrite_(true), access_(kKeyAllAccess),
-      ownPath_(!keyPath.empty() && keyPath.front() == '\\' ? keyPath.substr(1) : keyPath)
+    : rootKey_(rootKey), ownPath_(!keyPath.empty() && keyPath.front() == '\\' ? keyPath.substr(1) : keyPath)
 {
     OpenKey(keyPath, true);
 }
@@ -57,8 +47,8 @@ bool TVekRegIniFile::OpenKey(const std::string& keyPath, bool canCreate)
     const std::string path = absolute ? keyPath.substr(1) : keyPath;
     const RegKey from = (absolute || currentKey_ == RegKey::None) ? rootKey_ : currentKey_;
     RegKey key = RegKey::None;
-    const RegResult r = (canCreate && !path.empty()) ? CreateRegKey(from, path, access_, &key)
-                                                     : OpenRegKey(from, path, access_, &key);
+    const RegResult r = (canCreate && !path.empty()) ? CreateRegKey(from, path, kKeyAllAccess, &key)
+                                                     : OpenRegKey(from, path, kKeyAllAccess, &key);
     if (r != kRegOk)
         return false;
     CloseKey();
@@ -70,8 +60,6 @@ void TVekRegIniFile::CloseKey()
 {
     if (currentKey_ == RegKey::None)
         return;
-    if (!lazyWrite_)
-        FlushRegKey(currentKey_);
     CloseRegKey(currentKey_);
     currentKey_ = RegKey::None;
 }
@@ -92,7 +80,7 @@ TVekRegIniFile::Place TVekRegIniFile::SectionPlace(const std::string& section) c
 RegResult TVekRegIniFile::OpenSection(const std::string& section, RegKey* key) const
 {
     const Place place = SectionPlace(section);
-    return OpenRegKey(place.from, place.path, access_, key);
+    return OpenRegKey(place.from, place.path, kKeyAllAccess, key);
 }
 
 void TVekRegIniFile::WriteString(const std::string& section, const std::string& name,
@@ -101,7 +89,7 @@ void TVekRegIniFile::WriteString(const std::string& section, const std::string& 
     {
         const Place place = SectionPlace(section);
         RegKey created = RegKey::None;
-        if (CreateRegKey(place.from, place.path, access_, &created) != kRegOk)
+        if (CreateRegKey(place.from, place.path, kKeyAllAccess, &created) != kRegOk)
             Fail("Failed to create key %s", section);
         CloseRegKey(created);
     }
@@ -116,10 +104,10 @@ void TVekRegIniFile::WriteString(const std::string& section, const std::string& 
             Fail("Failed to set data for '%s'", name);
         return;
     }
-    const SectionScope scope(currentKey_, key);
+    const KeyCloser closer(key);
     std::string data = value;
     data += '\0';
-    if (SetRegValue(currentKey_, name, kRegSz, data) != kRegOk)
+    if (SetRegValue(key, name, kRegSz, data) != kRegOk)
         Fail("Failed to set data for '%s'", name);
 }
 
@@ -135,7 +123,7 @@ std::string TVekRegIniFile::ReadString(const std::string& section, const std::st
             Fail("Failed to get data for '%s'", name);
         return defaultValue;
     }
-    const SectionScope scope(currentKey_, key);
+    const KeyCloser closer(key);
 
     // Each query reads the store afresh, and another program may change the
     // value between the one that gives its size and the one that gives its
@@ -144,13 +132,13 @@ std::string TVekRegIniFile::ReadString(const std::string& section, const std::st
     // new size and is asked again; one that finds it shrunk is whole anyway.
     RegType type = kRegNone;
     std::uint32_t size = 0;
-    RegResult r = QueryRegValue(currentKey_, name, &type, nullptr, &size);
+    RegResult r = QueryRegValue(key, name, &type, nullptr, &size);
     std::string data;
     for (int attempt = 0; r == kRegOk && size > 0; ++attempt) {
         if (attempt == kMostQueries)
             Fail("Failed to get data for '%s'", name); // a value that keeps growing
         data.resize(size);
-        r = QueryRegValue(currentKey_, name, &type, data.data(), &size);
+        r = QueryRegValue(key, name, &type, data.data(), &size);
         if (r != kRegMoreData)
             break;
         r = kRegOk;

@@ -45,8 +45,10 @@ public:
 
     RegKey RootKey() const noexcept { return rootKey_; }
     RegKey CurrentKey() const noexcept { return currentKey_; }
-    bool LazyWrite() const noexcept { return lazyWrite_; }
-    RegAccess Access() const noexcept { return access_; }
+    // Every key is opened with full access, and writes are left to the
+    // registry's own timing: nothing here ever forces them to disk.
+    static constexpr bool LazyWrite() noexcept { return true; }
+    static constexpr RegAccess Access() noexcept { return kKeyAllAccess; }
 
 private:
     struct Place {
@@ -58,8 +60,6 @@ private:
 
     RegKey rootKey_ = kHKeyCurrentUser;
     RegKey currentKey_ = RegKey::None;
-    bool lazyWrite_ = true;
-    RegAccess access_ = kKeyAllAccess;
     std::string ownPath_; // the key this object was made for, from the root
 };
 

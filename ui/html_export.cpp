@@ -58,16 +58,8 @@ QString HtmlPreview::WritePage(const MenuTree& tree)
 // as soon as the dialog is confirmed.
 void TMainForm::ExportHtmlMenu()
 {
-    if (tree_.ItemCount() == 0) {
-        prompts_.ShowMessage(this, MessageKind::Error, QStringLiteral("Error"),
-                             QStringLiteral("No menu data available ..."));
-        return;
-    }
-    const std::optional<std::string> file = ChooseFile(SaveDialog3, kHtmlFolder);
-    if (!file)
-        return;
-    RememberFolderOf(kHtmlFolder, *file);
-    GenerateHtmlFile(tree_, *file);
+    if (const std::optional<std::string> file = ChooseOutputFile(SaveDialog3, kHtmlFolder))
+        GenerateHtmlFile(tree_, *file);
 }
 
 void TMainForm::PreviewInBrowser()

@@ -318,19 +318,24 @@ void TMainForm::LoadProjectFrom(const std::string& fileName)
     RememberFolderOf(kProjectFolder, fileName);
 }
 
-void TMainForm::GenerateButtonClick(QObject*)
+std::optional<std::string> TMainForm::ChooseOutputFile(Dialog dialog, const char* folderValue)
 {
     if (tree_.ItemCount() == 0) {
         prompts_.ShowMessage(this, MessageKind::Error, QStringLiteral("Error"),
                              QStringLiteral("No menu data available ..."));
-        return;
+        return std::nullopt;
     }
-    const std::optional<std::string> file = ChooseFile(SaveDialog2, kGenerateFolder);
-    if (!file)
-        return;
+    std::optional<std::string> file = ChooseFile(dialog, folderValue);
     // The folder is remembered before the writing, whatever becomes of it.
-    RememberFolderOf(kGenerateFolder, *file);
-    GenerateParameterFile(tree_, *file);
+    if (file)
+        RememberFolderOf(folderValue, *file);
+    return file;
+}
+
+void TMainForm::GenerateButtonClick(QObject*)
+{
+    if (const std::optional<std::string> file = ChooseOutputFile(SaveDialog2, kGenerateFolder))
+        GenerateParameterFile(tree_, *file);
 }
 
 // ---- keys beyond the buttons ----

@@ -117,6 +117,9 @@ private:
     // name as bytes, or nothing when the user cancelled.
     std::optional<std::string> ChooseFile(Dialog dialog, const char* folderValue);
     void RememberFolderOf(const char* folderValue, const std::string& fileName);
+    // For the commands that write the menu out: refuses an empty tree with a
+    // message, else chooses the file as ChooseFile does and remembers its folder.
+    std::optional<std::string> ChooseOutputFile(Dialog dialog, const char* folderValue);
     void ShowFailure(std::exception_ptr failure) noexcept;
     void ConnectButton(QAbstractButton* button, void (TMainForm::*handler)(QObject*));
     QLineEdit* BoxAt(Box box) const;
