@@ -7,6 +7,10 @@
 #include <stdexcept>
 #include <vector>
 
+#ifndef QV_TEST_DATA_DIR
+#  error "QV_TEST_DATA_DIR must name the tests/data folder (see tests/CMakeLists.txt)"
+#endif
+
 namespace qv::test {
 
 TempDir::TempDir()
@@ -95,6 +99,11 @@ void WriteFile(const std::string& path, std::string_view bytes)
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!out)
         throw std::runtime_error("cannot write " + path);
+}
+
+std::string ReadTestData(std::string_view name)
+{
+    return ReadFile((std::filesystem::path(QV_TEST_DATA_DIR) / name).string());
 }
 
 } // namespace qv::test

@@ -1,6 +1,6 @@
 #pragma once
-// Helpers shared by the tests: a private temporary folder per test, and
-// whole-file reads and writes.
+// Helpers shared by the tests: a private temporary folder per test, whole-file
+// reads and writes, and the shared example files of tests/data.
 
 #include "model/menu_tree.h"
 
@@ -41,5 +41,12 @@ std::string ReadFile(const std::string& path);
 // an expanded item. "A+[B C] D" is A (expanded) with children B and C, then D.
 std::string Shape(const MenuTree& tree, Item parent = nullptr);
 void WriteFile(const std::string& path, std::string_view bytes);
+
+// The bytes of a file in tests/data, found through the source folder's
+// absolute path built into the test programs, so that a test finds it
+// whatever folder it runs in (under Wine too, where "/" is a drive's root).
+// worked_example.qvp is the menu of the parameter file's worked example as a
+// project file, worked_example_param.txt the parameter file it gives.
+std::string ReadTestData(std::string_view name);
 
 } // namespace qv::test
