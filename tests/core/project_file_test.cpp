@@ -44,6 +44,8 @@ bool AnyExpanded(const MenuTree& tree)
     return false;
 }
 
+// The project file's own worked example, a menu other than the parameter
+// file's one that tests/data holds.
 void BuildWorkedExample(MenuTree& tree)
 {
     tree.AppendChildItem(nullptr, "Home*index.html");
