@@ -299,21 +299,17 @@ TEST_F(HtmlMenuFile, WritesTheFragmentAndReplacesAnOldFile)
 TEST_F(HtmlMenuFile, FailuresLeaveTheOldFile)
 {
     const auto missing = dir.File("no-such-folder/menu.html");
-    try {
-        GenerateHtmlFile(tree, missing);
-        FAIL() << "no error";
-    } catch (const EFCreateError& e) {
-        EXPECT_EQ(ErrorBoxText(e.what()), "Cannot create file " + missing + ".");
+    if (const auto e = test::ExpectThrowWithMessage<EFCreateError>([&] { GenerateHtmlFile(tree, missing); },
+                                                                   "Cannot create file " + missing)) {
+        EXPECT_EQ(ErrorBoxText(e->what()), "Cannot create file " + missing + ".");
     }
 
     const auto file = dir.File("menu.html");
     WriteFile(file, "old content");
     SetFaultInjector([](FileOp op) { return op == FileOp::Write ? ENOSPC : 0; });
-    try {
-        GenerateHtmlFile(tree, file);
-        FAIL() << "no error";
-    } catch (const EInOutError& e) {
-        EXPECT_EQ(e.Code(), 101);
+    if (const auto e =
+            test::ExpectThrowWithMessage<EInOutError>([&] { GenerateHtmlFile(tree, file); }, "Disk full")) {
+        EXPECT_EQ(e->Code(), 101);
     }
     EXPECT_EQ(ReadFile(file), "old content");
     EXPECT_EQ(dir.Listing(), "menu.html");

@@ -210,12 +210,8 @@ TEST(MenuImport, BrokenInputNamesThePlace)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input);
-        try {
-            c.json ? ImportJsonMenu(c.input) : ImportParameterData(c.input);
-            ADD_FAILURE() << "no error";
-        } catch (const EImportError& e) {
-            EXPECT_EQ(e.Message(), c.message);
-        }
+        test::ExpectThrowWithMessage<EImportError>(
+            [&] { c.json ? ImportJsonMenu(c.input) : ImportParameterData(c.input); }, c.message);
     }
 }
 

@@ -145,11 +145,9 @@ protected:
 TEST_F(ParameterFileFaults, CannotCreate)
 {
     const auto missing = dir.File("no-such-folder/menu.txt");
-    try {
-        GenerateParameterFile(tree, missing);
-        FAIL() << "no error";
-    } catch (const EFCreateError& e) {
-        EXPECT_EQ(ErrorBoxText(e.what()), "Cannot create file " + missing + ".");
+    if (const auto e = test::ExpectThrowWithMessage<EFCreateError>(
+            [&] { GenerateParameterFile(tree, missing); }, "Cannot create file " + missing)) {
+        EXPECT_EQ(ErrorBoxText(e->what()), "Cannot create file " + missing + ".");
     }
 
     const auto readOnly = dir.File("readonly.txt");
@@ -166,12 +164,10 @@ TEST_F(ParameterFileFaults, FullDevice)
         GTEST_SKIP() << "no /dev/full";
     // A device is written in place (it cannot be replaced), so the real
     // error of a full device reaches the user.
-    try {
-        GenerateParameterFile(tree, "/dev/full");
-        FAIL() << "no error";
-    } catch (const EInOutError& e) {
-        EXPECT_EQ(e.Code(), 101);
-        EXPECT_EQ(ErrorBoxText(e.what()), "Disk full.");
+    if (const auto e = test::ExpectThrowWithMessage<EInOutError>(
+            [&] { GenerateParameterFile(tree, "/dev/full"); }, "Disk full")) {
+        EXPECT_EQ(e->Code(), 101);
+        EXPECT_EQ(ErrorBoxText(e->what()), "Disk full.");
     }
     EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
 
