@@ -28,6 +28,7 @@ namespace qv {
 namespace {
 
 using test::ReadFile;
+using test::ReadTestData;
 using test::TempDir;
 using test::WriteFile;
 
@@ -103,33 +104,27 @@ Result RunTool(const TempDir& dir, const std::vector<std::string>& args, std::st
     return result;
 }
 
-// The menu of the parameter file's worked example, as a project file.
-const std::string kProject = "Home*index.html\r\n"
-                             "---------------------\r\n"
-                             "Products*products.html\r\n"
-                             "\tTools*tools.html*_blank\r\n"
-                             "\tMore*more.html\r\n"
-                             "\t\tArchive*archive.html\r\n"
-                             "Contact*contact.html\r\n";
+// The menu of the parameter file's worked example, as a project file, and
+// its parameter file, 9 lines of 191 bytes: the files the core's and the
+// window's tests read too.
+std::string WorkedProject()
+{
+    return ReadTestData("worked_example.qvp");
+}
 
-// Its parameter file: 9 lines, 191 bytes.
-const std::string kParam = "<PARAM NAME=\"DATA\" VALUE=\"\r\n"
-                           "   {Home*index.html}\r\n"
-                           "   {HR}\r\n"
-                           "   {Products*     {Tools*tools.html*_blank}\r\n"
-                           "     {More*       {Archive*archive.html}\r\n"
-                           "     }\r\n"
-                           "   }\r\n"
-                           "   {Contact*contact.html}\r\n"
-                           "\">\r\n";
+std::string WorkedParam()
+{
+    return ReadTestData("worked_example_param.txt");
+}
 
 const std::string kOldParam = "old parameter file, longer than nothing\r\n";
 
 TEST(QuorvaneGenerate, WritesTheParameterFile)
 {
-    ASSERT_EQ(kParam.size(), 191u);
+    const std::string param = WorkedParam();
+    ASSERT_EQ(param.size(), 191u);
     TempDir dir;
-    WriteFile(dir.File("menu.qvp"), kProject);
+    WriteFile(dir.File("menu.qvp"), WorkedProject());
     WriteFile(dir.File("menu.txt"), std::string(5000, 'x'));
 
     struct Case {
@@ -155,9 +150,9 @@ TEST(QuorvaneGenerate, WritesTheParameterFile)
         const Result r = RunTool(dir, c.args, "", dir.File("menu.qvp"));
         EXPECT_EQ(r.exitCode, 0);
         EXPECT_EQ(r.err, "");
-        EXPECT_EQ(r.out, c.toStdout ? kParam : "");
+        EXPECT_EQ(r.out, c.toStdout ? param : "");
         if (!c.toStdout) {
-            EXPECT_EQ(ReadFile(dir.File("menu.txt")), kParam);
+            EXPECT_EQ(ReadFile(dir.File("menu.txt")), param);
             WriteFile(dir.File("menu.txt"), std::string(5000, 'x'));
         }
     }
@@ -177,7 +172,7 @@ TEST(QuorvaneGenerate, ReadsTheWideFormAndNamesStartingWithADash)
 TEST(QuorvaneGenerate, ErrorsWriteNothingAndExitWithOne)
 {
     TempDir dir;
-    WriteFile(dir.File("menu.qvp"), kProject);
+    WriteFile(dir.File("menu.qvp"), WorkedProject());
     WriteFile(dir.File("empty.qvp"), "");
     WriteFile(dir.File("bad.qvp"), "A\r\n\tB\r\n\t\tC\r\nD\r\n\t\tE\r\n");
     // The error comes long after the first output could have gone out.
@@ -292,7 +287,7 @@ TEST(QuorvaneGenerate, EndlessInputEndsAtTheFirstNul)
 TEST(QuorvaneGenerate, WrongUsageExitsWithTwo)
 {
     TempDir dir;
-    WriteFile(dir.File("menu.qvp"), kProject);
+    WriteFile(dir.File("menu.qvp"), WorkedProject());
     const std::string usage = "Usage: quorvane-generate [--format=FORMAT] PROJECT [PARAM]\n"
                               "Try 'quorvane-generate --help' for more information.\n";
     struct Case {
@@ -386,7 +381,7 @@ TEST(QuorvaneGenerate, HtmlFormats)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.format);
         TempDir dir;
-        WriteFile(dir.File("menu.qvp"), kProject);
+        WriteFile(dir.File("menu.qvp"), WorkedProject());
         WriteFile(dir.File("menu.html"), kOldParam);
         WriteFile(dir.File("readonly.html"), kOldParam);
         std::filesystem::permissions(dir.File("readonly.html"), std::filesystem::perms(0444));
@@ -428,19 +423,19 @@ TEST(QuorvaneGenerate, HtmlFormats)
 TEST(QuorvaneGenerate, DescriptorAsParamIsWrittenInPlace)
 {
     TempDir dir;
-    WriteFile(dir.File("menu.qvp"), kProject);
+    WriteFile(dir.File("menu.qvp"), WorkedProject());
     WriteFile(dir.File("log"), "earlier run\n");
     const Result r = RunTool(dir, {"menu.qvp", "/dev/stdout"}, "", "/dev/null", ">>log");
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(ReadFile(dir.File("log")), "earlier run\nbefore\n" + kParam + "after\n");
+    EXPECT_EQ(ReadFile(dir.File("log")), "earlier run\nbefore\n" + WorkedParam() + "after\n");
     EXPECT_EQ(dir.Listing(), "log menu.qvp");
 }
 
 TEST(QuorvaneGenerate, RefusesToWriteOverItsOwnProject)
 {
     TempDir dir;
-    WriteFile(dir.File("menu.qvp"), kProject);
+    WriteFile(dir.File("menu.qvp"), WorkedProject());
     std::filesystem::create_symlink("menu.qvp", dir.File("link.qvp"));
     std::filesystem::create_hard_link(dir.File("menu.qvp"), dir.File("hard.qvp"));
     const std::vector<std::vector<std::string>> cases = {
@@ -456,7 +451,7 @@ TEST(QuorvaneGenerate, RefusesToWriteOverItsOwnProject)
         EXPECT_EQ(r.err, "quorvane-generate: Refusing to write over the project: PARAM " + param +
                              " is the same file as PROJECT " + project + ".\n");
         EXPECT_EQ(r.out, "");
-        EXPECT_EQ(ReadFile(dir.File("menu.qvp")), kProject);
+        EXPECT_EQ(ReadFile(dir.File("menu.qvp")), WorkedProject());
         EXPECT_TRUE(std::filesystem::is_symlink(dir.File("link.qvp")));
         EXPECT_EQ(std::filesystem::hard_link_count(dir.File("menu.qvp")), 2u);
     }

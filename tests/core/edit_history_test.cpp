@@ -96,12 +96,8 @@ TEST(ProjectText, SubtreesAsProjectLines)
     MenuTree back;
     InsertItemPack(back, nullptr, 0, read);
     EXPECT_EQ(Shape(back), "X[Y[Z]] W");
-    try {
-        ItemPackOfProjectText("X\r\n\t\tdeep\r\n");
-        FAIL();
-    } catch (const ETreeViewError& e) {
-        EXPECT_EQ(e.Message(), "Invalid level (2) for item \"deep\"");
-    }
+    test::ExpectThrowWithMessage<ETreeViewError>([] { ItemPackOfProjectText("X\r\n\t\tdeep\r\n"); },
+                                                 "Invalid level (2) for item \"deep\"");
 }
 
 // Random edits of every kind; undo must retrace every state exactly, and redo

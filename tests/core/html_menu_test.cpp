@@ -2,6 +2,7 @@
 #include "base/file_io.h"
 #include "generate/html_menu.h"
 #include "model/menu_tree.h"
+#include "project/project_file.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -47,15 +48,11 @@ std::string ItemsOfOne(const std::string& text)
     return Items(tree);
 }
 
+// The parameter file's worked example, from the project file the window's and
+// the command-line tool's tests read too.
 void BuildWorkedExample(MenuTree& tree)
 {
-    tree.AppendChildItem(nullptr, "Home*index.html");
-    tree.AppendChildItem(nullptr, std::string(SeparatorText));
-    Item products = tree.AppendChildItem(nullptr, "Products*products.html");
-    tree.AppendChildItem(products, "Tools*tools.html*_blank");
-    Item more = tree.AppendChildItem(products, "More*more.html");
-    tree.AppendChildItem(more, "Archive*archive.html");
-    tree.AppendChildItem(nullptr, "Contact*contact.html");
+    ParseProjectData(tree, test::ReadTestData("worked_example.qvp"));
 }
 
 const std::string kWorkedExampleHead =
@@ -302,21 +299,17 @@ TEST_F(HtmlMenuFile, WritesTheFragmentAndReplacesAnOldFile)
 TEST_F(HtmlMenuFile, FailuresLeaveTheOldFile)
 {
     const auto missing = dir.File("no-such-folder/menu.html");
-    try {
-        GenerateHtmlFile(tree, missing);
-        FAIL() << "no error";
-    } catch (const EFCreateError& e) {
-        EXPECT_EQ(ErrorBoxText(e.what()), "Cannot create file " + missing + ".");
+    if (const auto e = test::ExpectThrowWithMessage<EFCreateError>([&] { GenerateHtmlFile(tree, missing); },
+                                                                   "Cannot create file " + missing)) {
+        EXPECT_EQ(ErrorBoxText(e->what()), "Cannot create file " + missing + ".");
     }
 
     const auto file = dir.File("menu.html");
     WriteFile(file, "old content");
     SetFaultInjector([](FileOp op) { return op == FileOp::Write ? ENOSPC : 0; });
-    try {
-        GenerateHtmlFile(tree, file);
-        FAIL() << "no error";
-    } catch (const EInOutError& e) {
-        EXPECT_EQ(e.Code(), 101);
+    if (const auto e =
+            test::ExpectThrowWithMessage<EInOutError>([&] { GenerateHtmlFile(tree, file); }, "Disk full")) {
+        EXPECT_EQ(e->Code(), 101);
     }
     EXPECT_EQ(ReadFile(file), "old content");
     EXPECT_EQ(dir.Listing(), "menu.html");

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace qv {
 namespace {
@@ -67,29 +68,32 @@ std::string Chain(int n, std::string_view text)
     return project;
 }
 
-const std::string kWorkedExample = "Home*index.html\n" + kSep +
-                                   "\n"
-                                   "Products*products.html\n"
-                                   "\tTools*tools.html*_blank\n"
-                                   "\tMore*more.html\n"
-                                   "\t\tArchive*archive.html\n"
-                                   "Contact*contact.html\n";
+// The parameter file's worked example as a project file, shared with the
+// tests of the parameter file, the window and the command-line tool.
+std::string WorkedExample()
+{
+    return test::ReadTestData("worked_example.qvp");
+}
 
 // Menus whose texts cover the odd corners of the item text.
-const std::string kMenus[] = {
-    kWorkedExample,
-    "A*a.html\n",
-    // a separator with items under it; a submenu without "*"; empty texts
-    kSep + "\n\tHidden*h.html\nplain\n\tchild*c\n*\n\n",
-    // quotes, markup, blanks, bytes of other code pages, a "*" at the end
-    "Say \"hi\"*q.html\nA & B <b>*x.html*_top\ninner \t blanks \t*u\nCaf\xE9*caf\xE9.html\n"
-    "Gr\xC3\xBC\xC3\x9F*utf8\nstar*\nab**\nlabel*url*t*more\n",
-    Chain(300, "Deep*d.html"),
-};
+std::vector<std::string> Menus()
+{
+    return {
+        WorkedExample(),
+        "A*a.html\n",
+        // a separator with items under it; a submenu without "*"; empty texts
+        kSep + "\n\tHidden*h.html\nplain\n\tchild*c\n*\n\n",
+        // quotes, markup, blanks, bytes of other code pages, a "*" at the end
+        "Say \"hi\"*q.html\nA & B <b>*x.html*_top\ninner \t blanks \t*u\nCaf\xE9*caf\xE9.html\n"
+        "Gr\xC3\xBC\xC3\x9F*utf8\nstar*\nab**\nlabel*url*t*more\n",
+        Chain(300, "Deep*d.html"),
+    };
+}
 
 TEST(MenuImport, ParameterFileImportsBackToTheSameBytes)
 {
-    for (const std::string& project : kMenus) {
+    const std::string workedExample = WorkedExample();
+    for (const std::string& project : Menus()) {
         SCOPED_TRACE(project.substr(0, 60));
         const auto tree = TreeOf(project);
         const std::string param = Param(*tree);
@@ -100,7 +104,7 @@ TEST(MenuImport, ParameterFileImportsBackToTheSameBytes)
         std::string reflowed;
         for (char c : bare)
             reflowed += c == '\r' ? std::string() : c == ' ' ? std::string("\t") : std::string(1, c);
-        if (project.find_first_of(" \t\r") == std::string::npos || project == kWorkedExample) {
+        if (project.find_first_of(" \t\r") == std::string::npos || project == workedExample) {
             EXPECT_EQ(Param(*Imported(ImportParameterData(reflowed))), param);
         }
     }
@@ -108,7 +112,7 @@ TEST(MenuImport, ParameterFileImportsBackToTheSameBytes)
 
 TEST(MenuImport, JsonImportsBackToTheSameBytesAndTree)
 {
-    for (const std::string& project : kMenus) {
+    for (const std::string& project : Menus()) {
         SCOPED_TRACE(project.substr(0, 60));
         const auto tree = TreeOf(project);
         const std::string json = Json(*tree);
@@ -120,7 +124,7 @@ TEST(MenuImport, JsonImportsBackToTheSameBytesAndTree)
 
 TEST(MenuImport, JsonShapeOfTheWorkedExample)
 {
-    const auto tree = TreeOf(kWorkedExample + "raw\n" + "Caf\xE9*\xFF\x01.html*_blank\n");
+    const auto tree = TreeOf(WorkedExample() + "raw\n" + "Caf\xE9*\xFF\x01.html*_blank\n");
     EXPECT_EQ(Json(*tree),
               "[\n"
               "  {\"label\": \"Home\", \"url\": \"index.html\", \"target\": \"\"},\n"
@@ -206,12 +210,8 @@ TEST(MenuImport, BrokenInputNamesThePlace)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input);
-        try {
-            c.json ? ImportJsonMenu(c.input) : ImportParameterData(c.input);
-            ADD_FAILURE() << "no error";
-        } catch (const EImportError& e) {
-            EXPECT_EQ(e.Message(), c.message);
-        }
+        test::ExpectThrowWithMessage<EImportError>(
+            [&] { c.json ? ImportJsonMenu(c.input) : ImportParameterData(c.input); }, c.message);
     }
 }
 

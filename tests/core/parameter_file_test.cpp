@@ -1,6 +1,7 @@
 #include "base/exceptions.h"
 #include "base/file_io.h"
 #include "generate/parameter_file.h"
+#include "project/project_file.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -31,36 +32,32 @@ std::string Generate(const MenuTree& tree)
     return sink.data;
 }
 
-// The menu of the worked example: 9 lines, 191 bytes.
+// The worked example, shared with the window's and the command-line tool's
+// tests: its menu, read from its project file, and the parameter file that
+// menu gives, 9 lines of 191 bytes.
 void BuildWorkedExample(MenuTree& tree)
 {
-    tree.AppendChildItem(nullptr, "Home*index.html");
-    tree.AppendChildItem(nullptr, std::string(SeparatorText));
-    Item products = tree.AppendChildItem(nullptr, "Products*products.html");
-    tree.AppendChildItem(products, "Tools*tools.html*_blank");
-    Item more = tree.AppendChildItem(products, "More*more.html");
-    tree.AppendChildItem(more, "Archive*archive.html");
-    tree.AppendChildItem(nullptr, "Contact*contact.html");
+    ParseProjectData(tree, test::ReadTestData("worked_example.qvp"));
 }
 
-const std::string kWorkedExample = kOpen + Spaces(3) + "{Home*index.html}\r\n" + Spaces(3) + "{HR}\r\n" +
-                                   Spaces(3) + "{Products*" + Spaces(5) + "{Tools*tools.html*_blank}\r\n" +
-                                   Spaces(5) + "{More*" + Spaces(7) + "{Archive*archive.html}\r\n" +
-                                   Spaces(5) + "}\r\n" + Spaces(3) + "}\r\n" + Spaces(3) +
-                                   "{Contact*contact.html}\r\n" + kClose;
+std::string WorkedExampleParam()
+{
+    return test::ReadTestData("worked_example_param.txt");
+}
 
 TEST(ParameterFile, WorkedExampleByteForByte)
 {
     MenuTree tree;
     BuildWorkedExample(tree);
-    EXPECT_EQ(kWorkedExample.size(), 191u);
-    EXPECT_EQ(Generate(tree), kWorkedExample);
+    const std::string expected = WorkedExampleParam();
+    EXPECT_EQ(expected.size(), 191u);
+    EXPECT_EQ(Generate(tree), expected);
 
     TempDir dir;
     const auto file = dir.File("menu.txt");
     WriteFile(file, std::string(5000, 'x')); // a longer old file leaves nothing behind
     GenerateParameterFile(tree, file);
-    EXPECT_EQ(ReadFile(file), kWorkedExample);
+    EXPECT_EQ(ReadFile(file), expected);
     EXPECT_EQ(dir.Listing(), "menu.txt");
 }
 
@@ -148,11 +145,9 @@ protected:
 TEST_F(ParameterFileFaults, CannotCreate)
 {
     const auto missing = dir.File("no-such-folder/menu.txt");
-    try {
-        GenerateParameterFile(tree, missing);
-        FAIL() << "no error";
-    } catch (const EFCreateError& e) {
-        EXPECT_EQ(ErrorBoxText(e.what()), "Cannot create file " + missing + ".");
+    if (const auto e = test::ExpectThrowWithMessage<EFCreateError>(
+            [&] { GenerateParameterFile(tree, missing); }, "Cannot create file " + missing)) {
+        EXPECT_EQ(ErrorBoxText(e->what()), "Cannot create file " + missing + ".");
     }
 
     const auto readOnly = dir.File("readonly.txt");
@@ -169,12 +164,10 @@ TEST_F(ParameterFileFaults, FullDevice)
         GTEST_SKIP() << "no /dev/full";
     // A device is written in place (it cannot be replaced), so the real
     // error of a full device reaches the user.
-    try {
-        GenerateParameterFile(tree, "/dev/full");
-        FAIL() << "no error";
-    } catch (const EInOutError& e) {
-        EXPECT_EQ(e.Code(), 101);
-        EXPECT_EQ(ErrorBoxText(e.what()), "Disk full.");
+    if (const auto e = test::ExpectThrowWithMessage<EInOutError>(
+            [&] { GenerateParameterFile(tree, "/dev/full"); }, "Disk full")) {
+        EXPECT_EQ(e->Code(), 101);
+        EXPECT_EQ(ErrorBoxText(e->what()), "Disk full.");
     }
     EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
 
@@ -199,7 +192,7 @@ TEST_F(ParameterFileFaults, LinkedFileIsReplacedThroughTheLink)
     std::filesystem::create_symlink(real, link);
     GenerateParameterFile(tree, link);
     EXPECT_TRUE(std::filesystem::is_symlink(link));
-    EXPECT_EQ(ReadFile(real), kWorkedExample);
+    EXPECT_EQ(ReadFile(real), WorkedExampleParam());
 }
 
 TEST_F(ParameterFileFaults, EveryStepOfASaveCanFailSafely)
@@ -220,7 +213,7 @@ TEST_F(ParameterFileFaults, EveryStepOfASaveCanFailSafely)
     }
     SetFaultInjector(nullptr);
     GenerateParameterFile(tree, file);
-    EXPECT_EQ(ReadFile(file), kWorkedExample);
+    EXPECT_EQ(ReadFile(file), WorkedExampleParam());
     struct stat st {};
     ::stat(file.c_str(), &st);
     EXPECT_EQ(st.st_mode & 07777, test::kOwnFileMode); // the replaced file keeps its permissions

@@ -44,6 +44,8 @@ bool AnyExpanded(const MenuTree& tree)
     return false;
 }
 
+// The project file's own worked example, a menu other than the parameter
+// file's one that tests/data holds.
 void BuildWorkedExample(MenuTree& tree)
 {
     tree.AppendChildItem(nullptr, "Home*index.html");
@@ -112,13 +114,11 @@ TEST(ProjectFile, SavingReplacesAnyOldContentAndAnEmptyTreeGivesZeroBytes)
 TEST(ProjectFile, LoadingTableAToE)
 {
     MenuTree tree;
-    try {
-        LoadBytes(tree, "A\r\n\tB\r\n\t\tC\r\nD\r\n\t\tE\r\nF\r\n");
-        FAIL() << "no level error";
-    } catch (const ETreeViewError& e) {
-        EXPECT_EQ(e.Message(), "Invalid level (2) for item \"E\"");
+    if (const auto e = test::ExpectThrowWithMessage<ETreeViewError>(
+            [&] { LoadBytes(tree, "A\r\n\tB\r\n\t\tC\r\nD\r\n\t\tE\r\nF\r\n"); },
+            "Invalid level (2) for item \"E\"")) {
         // Ends in a double quote: the error box adds no period.
-        EXPECT_EQ(ErrorBoxText(e.Message()), e.Message());
+        EXPECT_EQ(ErrorBoxText(e->Message()), e->Message());
     }
     EXPECT_EQ(Saved(tree), "A\r\n\tB\r\n\t\tC\r\nD\r\n");
 }
@@ -195,12 +195,7 @@ TEST(ProjectFile, LevelErrorsKeepTheItemsBefore)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         MenuTree tree;
-        try {
-            LoadBytes(tree, c.bytes);
-            ADD_FAILURE() << "no level error";
-        } catch (const ETreeViewError& e) {
-            EXPECT_EQ(e.Message(), c.message);
-        }
+        test::ExpectThrowWithMessage<ETreeViewError>([&] { LoadBytes(tree, c.bytes); }, c.message);
         EXPECT_EQ(Saved(tree), c.kept);
     }
 }
@@ -372,17 +367,12 @@ TEST_F(ProjectFileFaults, LoadFailuresLeaveTheTreeUntouched)
         SetFaultInjector([op = c.op, err = c.error](FileOp o) { return o == op ? err : 0; });
         MenuTree tree;
         FillOld(tree);
-        try {
-            LoadProjectFile(tree, c.file);
-            ADD_FAILURE() << "no error";
-        } catch (const EStreamError& e) {
-            EXPECT_EQ(c.op, FileOp::Open);
-            EXPECT_NE(dynamic_cast<const EFOpenError*>(&e), nullptr);
-            EXPECT_EQ(e.Message(), c.message);
-        } catch (const EInOutError& e) {
-            EXPECT_EQ(c.op, FileOp::Read);
-            EXPECT_EQ(e.Message(), c.message);
-        }
+        // A file that cannot be opened is a stream error, a failed read an I/O error.
+        const auto load = [&] { LoadProjectFile(tree, c.file); };
+        if (c.op == FileOp::Open)
+            test::ExpectThrowWithMessage<EFOpenError>(load, c.message);
+        else
+            test::ExpectThrowWithMessage<EInOutError>(load, c.message);
         EXPECT_EQ(Saved(tree), "Old*old\r\n\tKid*kid\r\n");
     }
 }
@@ -409,15 +399,11 @@ TEST_F(ProjectFileFaults, SaveFailuresKeepTheOldFile)
         const auto file = dir.File("menu.qvp");
         WriteFile(file, "old content\r\n");
         SetFaultInjector([op = c.op, err = c.error](FileOp o) { return o == op ? err : 0; });
-        try {
-            SaveProjectFile(tree, file);
-            ADD_FAILURE() << "no error";
-        } catch (const EFCreateError& e) {
-            EXPECT_EQ(c.message, "");
-            EXPECT_EQ(e.Message(), "Cannot create file " + file);
-        } catch (const EInOutError& e) {
-            EXPECT_EQ(e.Message(), c.message);
-        }
+        const auto save = [&] { SaveProjectFile(tree, file); };
+        if (c.message.empty())
+            test::ExpectThrowWithMessage<EFCreateError>(save, "Cannot create file " + file);
+        else
+            test::ExpectThrowWithMessage<EInOutError>(save, c.message);
         SetFaultInjector(nullptr);
         EXPECT_EQ(ReadFile(file), "old content\r\n");
         EXPECT_EQ(dir.Listing(), "menu.qvp");
@@ -435,12 +421,9 @@ TEST_F(ProjectFileFaults, ReadOnlyTargetAndMissingFolderCannotBeCreated)
     const auto inMissingFolder = dir.File("no-such-folder/menu.qvp");
     for (const auto& file : {readOnly, inMissingFolder}) {
         SCOPED_TRACE(file);
-        try {
-            SaveProjectFile(tree, file);
-            ADD_FAILURE() << "no error";
-        } catch (const EFCreateError& e) {
-            EXPECT_EQ(e.Message(), "Cannot create file " + file);
-            EXPECT_EQ(ErrorBoxText(e.Message()), "Cannot create file " + file + ".");
+        if (const auto e = test::ExpectThrowWithMessage<EFCreateError>([&] { SaveProjectFile(tree, file); },
+                                                                       "Cannot create file " + file)) {
+            EXPECT_EQ(ErrorBoxText(e->Message()), "Cannot create file " + file + ".");
         }
     }
     EXPECT_EQ(ReadFile(readOnly), "keep me\r\n");
@@ -453,12 +436,7 @@ TEST_F(ProjectFileFaults, FullDeviceIsReported)
         GTEST_SKIP() << "no /dev/full";
     MenuTree tree;
     BuildWorkedExample(tree);
-    try {
-        SaveProjectFile(tree, "/dev/full");
-        ADD_FAILURE() << "no error";
-    } catch (const EInOutError& e) {
-        EXPECT_EQ(e.Message(), "Disk full");
-    }
+    test::ExpectThrowWithMessage<EInOutError>([&] { SaveProjectFile(tree, "/dev/full"); }, "Disk full");
 }
 
 TEST_F(ProjectFileFaults, ReplacedFileKeepsItsPermissions)

@@ -91,12 +91,7 @@ TEST(HtmlImport, PagesWithoutAMenuOrHostileOnes)
              {"<p>x</p>\n<nav><a href=a>A</a></nav><ul><li>B</ul>", "Line 2: the nav element holds no list"},
          }) {
         SCOPED_TRACE(html);
-        try {
-            ImportHtmlMenu(html);
-            ADD_FAILURE() << "no error";
-        } catch (const EImportError& e) {
-            EXPECT_EQ(e.Message(), message);
-        }
+        test::ExpectThrowWithMessage<EImportError>([&] { ImportHtmlMenu(html); }, message);
     }
 
     // 10,000 nested lists, unclosed, and a huge label: read or refused, never a crash.

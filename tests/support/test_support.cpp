@@ -1,11 +1,20 @@
 #include "support/test_support.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <stdexcept>
 #include <vector>
+
+#if __has_include(<cxxabi.h>)
+#  include <cxxabi.h>
+#endif
+
+#ifndef QV_TEST_DATA_DIR
+#  error "QV_TEST_DATA_DIR must name the tests/data folder (see tests/CMakeLists.txt)"
+#endif
 
 namespace qv::test {
 
@@ -95,6 +104,26 @@ void WriteFile(const std::string& path, std::string_view bytes)
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!out)
         throw std::runtime_error("cannot write " + path);
+}
+
+std::string ReadTestData(std::string_view name)
+{
+    return ReadFile((std::filesystem::path(QV_TEST_DATA_DIR) / name).string());
+}
+
+std::string TypeName(const std::type_info& type)
+{
+#if __has_include(<cxxabi.h>)
+    int status = 0;
+    char* readable = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    if (status == 0 && readable != nullptr) {
+        std::string out = readable;
+        std::free(readable);
+        return out;
+    }
+    std::free(readable);
+#endif
+    return type.name();
 }
 
 } // namespace qv::test

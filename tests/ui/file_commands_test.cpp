@@ -457,19 +457,10 @@ void FileCommandsTest::bytesComeBackUnchanged()
 
 void FileCommandsTest::endToEndThroughTheButtons()
 {
-    const std::string project =
-        "Home*index.html\r\n---------------------\r\nProducts*products.html\r\n"
-        "\tTools*tools.html*_blank\r\n\tMore*more.html\r\n\t\tArchive*archive.html\r\n"
-        "Contact*contact.html\r\n";
-    const std::string param = "<PARAM NAME=\"DATA\" VALUE=\"\r\n"
-                              "   {Home*index.html}\r\n"
-                              "   {HR}\r\n"
-                              "   {Products*     {Tools*tools.html*_blank}\r\n"
-                              "     {More*       {Archive*archive.html}\r\n"
-                              "     }\r\n"
-                              "   }\r\n"
-                              "   {Contact*contact.html}\r\n"
-                              "\">\r\n";
+    // The parameter file's worked example, typed in: the project file and the
+    // parameter file it must give, as the core's and the tool's tests know them.
+    const std::string project = qv::test::ReadTestData("worked_example.qvp");
+    const std::string param = qv::test::ReadTestData("worked_example_param.txt");
     QCOMPARE(param.size(), std::size_t(191));
     {
         Window w;

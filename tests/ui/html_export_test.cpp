@@ -48,16 +48,12 @@ struct Window {
     void Press(QKeyCombination keys) { QTest::keyClick(form.View(), keys.key(), keys.keyboardModifiers()); }
 };
 
-// The worked example, a label that is not UTF-8 and one a page must not run.
+// The worked example (the file the core's and the tool's tests read too) with
+// its last item's label one that is not UTF-8 and one a page must not run.
 void BuildMenu(MenuTree& tree)
 {
-    tree.AppendChildItem(nullptr, "Home*index.html");
-    tree.AppendChildItem(nullptr, std::string(SeparatorText));
-    Item products = tree.AppendChildItem(nullptr, "Products*products.html");
-    tree.AppendChildItem(products, "Tools*tools.html*_blank");
-    Item more = tree.AppendChildItem(products, "More*more.html");
-    tree.AppendChildItem(more, "Archive*archive.html");
-    tree.AppendChildItem(nullptr, "Caf\xE9 <b>*contact.html*main");
+    ParseProjectData(tree, qv::test::ReadTestData("worked_example.qvp"));
+    tree.SetItemText(tree.ChildAt(nullptr, tree.ChildCount(nullptr) - 1), "Caf\xE9 <b>*contact.html*main");
 }
 
 } // namespace
