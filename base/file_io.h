@@ -53,6 +53,9 @@ public:
     // target is left as it was and the temporary file is removed.
     void Commit();
 
+    // The temporary file's name, empty while it has none (a file made without
+    // a name gets one only at commit): the tests check its rights and clean-up
+    // through it.
     const std::string& TempPath() const noexcept { return tempPath_; }
     // A device or pipe: what Write hands over is out at once and cannot be
     // taken back by discarding.
